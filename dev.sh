@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Glimra's two everyday commands on Debian or Ubuntu:
+#   ./dev.sh start   install what is missing, build, and start the program
+#   ./dev.sh test    install what is missing, build, and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_DIR=${GLIMRA_BUILD_DIR:-build}
+JOBS=${GLIMRA_JOBS:-2}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  portaudio19-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps imagemagick pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+case "${1:-}" in
+  start)
+    install_missing
+    build
+    if [ -x "$BUILD_DIR/bin/glimra" ]; then
+      exec "$BUILD_DIR/bin/glimra" "${@:2}"
+    fi
+    exec "$BUILD_DIR/bin/glimra-cli" list "$BUILD_DIR/bin/presets.dat"
+    ;;
+  test)
+    install_missing
+    build
+    exec tests/run-all.sh "$BUILD_DIR" "$JOBS"
+    ;;
+  *)
+    echo "usage: $0 start|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CProgram.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace glimra::model {
+
+//! Bits of a display's sound options.
+enum SoundOption : std::int32_t
+{
+    kSoundBinaural = 1,
+    kSoundOgg = 2,
+    kSoundWave = 4,
+    kSoundMidi = 8,
+};
+
+//! The run-time state of a playing display, shared with the timer thread.
+struct DisplayRunState
+{
+    std::atomic<std::uint32_t> startTime{0}; // clock ms of program time 0
+    std::atomic<std::uint32_t> pauseTime{0}; // clock ms of the last pause
+    std::atomic<bool> playing{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> timerPeriodHeld{false};
+};
+
+//! A whole light-and-sound program: the root object of a program file.
+class CDisplay : public CObject
+{
+public:
+    static const ClassInfo kClass;
+
+    CDisplay() = default;
+    CDisplay(std::string name, std::int32_t duration, std::int32_t reserved1, std::int32_t columns,
+             std::int32_t rows, std::int32_t cellWidth, std::int32_t cellHeight, std::int32_t padding);
+    CDisplay(const CDisplay&) = delete;
+    CDisplay& operator=(const CDisplay&) = delete;
+
+    const ClassInfo& runtimeClass() const override { return kClass; }
+    void serialize(Archive& ar) override;
+
+    std::size_t programCount() const { return programs.size(); }
+    CProgram& program(std::size_t i) { return *programs[i]; }
+    const CProgram& program(std::size_t i) const { return *programs[i]; }
+    void appendProgram(std::unique_ptr<CProgram> p) { programs.push_back(std::move(p)); }
+
+    std::string name = "Unnamed";
+    std::int32_t duration = 60000; // ms
+    std::int32_t reserved1 = 1;
+    std::int32_t columns = 8;
+    std::int32_t rows = 8;
+    std::int32_t cellWidth = 12;  // pixels
+    std::int32_t cellHeight = 14; // pixels
+    std::int32_t padding = 1;     // pixels
+    bool constrain = false;
+    std::int32_t soundOptions = 0;  // SoundOption bits
+    std::int32_t soundPattern = -1; // index in programs, -1 for none
+    std::int32_t rootOctave = 0;
+    std::int32_t rootNote = 0;
+    std::int32_t reserved2 = 0;
+    std::string midiFile;
+    std::int32_t waveVolume = -1; // volume service units; -1 for none
+    std::int32_t midiVolume = -1;
+    std::string waveFile;
+    std::string oggFile;
+    std::vector<std::unique_ptr<CProgram>> programs; // display order is drawing order
+
+    DisplayRunState run;
+};
+
+} // namespace glimra::model

@@ -1,0 +1,47 @@
+#include "CProgram.h"
+
+#include "Archive.h"
+
+namespace glimra::model {
+
+const ClassInfo CProgram::kClass{"CProgram", 1, [] { return std::unique_ptr<CObject>(new CProgram); }};
+
+namespace {
+std::atomic<CProgram::StopHook> g_destroyHook{nullptr};
+}
+
+CProgram::CProgram() : CProgram("Unnamed", 60000) {}
+
+CProgram::CProgram(std::string programName, std::int32_t programDuration)
+    : name(std::move(programName)), duration(programDuration)
+{
+    for (auto& e : envelopes)
+        e.setDuration(programDuration);
+}
+
+CProgram::~CProgram()
+{
+    if (const StopHook hook = g_destroyHook.load())
+        hook(*this);
+}
+
+void CProgram::setDestroyHook(StopHook hook)
+{
+    g_destroyHook.store(hook);
+}
+
+void CProgram::serialize(Archive& ar)
+{
+    ar.io(name);
+    ar.io(duration);
+    if (ar.isStoring())
+        ar.writeObject(pattern.get());
+    else
+        pattern = ar.readOwned<CPattern>();
+    ar.io(reverse);
+    ar.io(mute);
+    for (auto& e : envelopes)
+        e.serialize(ar);
+}
+
+} // namespace glimra::model

@@ -1,0 +1,52 @@
+#include "InstallFolder.h"
+
+#include "CPresets.h"
+
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace glimra::model {
+
+namespace {
+
+std::mutex g_mutex;
+std::filesystem::path g_executableFolder;
+
+std::filesystem::path executableFolder()
+{
+    std::lock_guard lock(g_mutex);
+    if (g_executableFolder.empty()) {
+        std::error_code ec;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            g_executableFolder = self.parent_path();
+    }
+    return g_executableFolder;
+}
+
+} // namespace
+
+void setExecutableFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard lock(g_mutex);
+    g_executableFolder = folder;
+}
+
+std::filesystem::path installationFolder()
+{
+    const std::filesystem::path own = executableFolder();
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::exists(own / kPresetsFileName, ec))
+        return own;
+    return std::filesystem::path(GLIMRA_DATA_DIR);
+}
+
+std::filesystem::path resolveMediaPath(const std::string& stored)
+{
+    if (stored.find('/') == std::string::npos && stored.find('\\') == std::string::npos)
+        return installationFolder() / stored;
+    return std::filesystem::path(stored);
+}
+
+} // namespace glimra::model

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace glimra::model {
+
+//! Tells where the running executable lies; desktop programs pass their own folder.
+void setExecutableFolder(const std::filesystem::path& folder);
+
+//! The folder that holds presets.dat: the executable's own folder when presets.dat is
+//! there (a build tree), else the installed data folder.
+std::filesystem::path installationFolder();
+
+//! A media file name stored in a program: a name without a folder separator names a file
+//! in the installation folder; anything else is used as it stands.
+std::filesystem::path resolveMediaPath(const std::string& stored);
+
+} // namespace glimra::model

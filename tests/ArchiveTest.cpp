@@ -1,0 +1,3 @@
+#include "model/Archive.h"
+#include <gtest/gtest.h>
+TEST(Archive, placeholder) { SUCCEED(); }
