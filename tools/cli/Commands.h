@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+namespace glimra::cli {
+
+// Each command takes its own arguments (without the command name) and returns the exit
+// status: 0 success, 1 failure, 2 wrong usage.
+int runDump(const QStringList& args);
+int runBuild(const QStringList& args);
+int runList(const QStringList& args);
+
+//! Prints the usage text on standard error and returns 2.
+int usageError(const char* message = nullptr);
+
+} // namespace glimra::cli

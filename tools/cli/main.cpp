@@ -1,0 +1,54 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace glimra::cli {
+
+namespace {
+
+struct Command
+{
+    const char* name;
+    int (*run)(const QStringList&);
+};
+
+const Command kCommands[] = {
+    {"dump", runDump},
+    {"build", runBuild},
+    {"list", runList},
+};
+
+const char* const kUsage = "usage:\n"
+                           "  glimra-cli dump FILE.glm\n"
+                           "  glimra-cli dump --presets presets.dat\n"
+                           "  glimra-cli build FILE.json -o OUT.glm\n"
+                           "  glimra-cli list presets.dat\n";
+
+} // namespace
+
+int usageError(const char* message)
+{
+    if (message != nullptr)
+        std::fprintf(stderr, "glimra-cli: %s\n", message);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace glimra::cli
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty())
+        return glimra::cli::usageError();
+    const QString name = args.takeFirst();
+    for (const auto& command : glimra::cli::kCommands)
+        if (name == QLatin1String(command.name))
+            return command.run(args);
+    return glimra::cli::usageError(qPrintable(QStringLiteral("unknown command '%1'").arg(name)));
+}
