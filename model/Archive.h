@@ -73,7 +73,9 @@ public:
 class MemorySource final : public ByteSource
 {
 public:
+    //! Reads borrowed bytes, which must outlive the source.
     explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    explicit MemorySource(std::string&&) = delete;
     std::size_t read(char* data, std::size_t size) override;
     std::uint64_t remaining() const override { return m_bytes.size() - m_pos; }
 
