@@ -10,6 +10,11 @@ if(GLIMRA_SANITIZER_FLAGS)
   add_link_options(${GLIMRA_SANITIZER_FLAGS})
 endif()
 
+# Coverage for libFuzzer across all our code, not only the fuzz targets themselves.
+if(GLIMRA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(glimra_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)

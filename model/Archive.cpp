@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -183,12 +184,9 @@ void FileSink::close()
 
 Archive::Archive(ByteSink& sink) : m_sink(&sink) {}
 
-Archive::Archive(ByteSource& source) : m_source(&source)
-{
-    m_table.push_back({nullptr, false}); // index 0: null
-}
+Archive::Archive(ByteSource& source) : m_source(&source) {}
 
-void Archive::put(const void* data, std::size_t size)
+void Archive::putSlow(const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -208,19 +206,6 @@ void Archive::flush()
         m_sink->write(m_buffer.data(), m_pos);
         m_pos = 0;
     }
-}
-
-void Archive::writeWord(std::uint16_t v)
-{
-    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    put(b, 2);
-}
-
-void Archive::writeUInt(std::uint32_t v)
-{
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    put(b, 4);
 }
 
 void Archive::writeString(std::string_view s)
@@ -288,14 +273,9 @@ std::size_t Archive::fill()
     return m_end;
 }
 
-void Archive::take(void* data, std::size_t size)
+void Archive::takeSlow(void* data, std::size_t size)
 {
     char* p = static_cast<char*>(data);
-    if (m_end - m_pos >= size) {
-        std::memcpy(p, m_buffer.data() + m_pos, size);
-        m_pos += size;
-        return;
-    }
     if (remaining() < size)
         throw ArchiveError(ArchiveCause::EndOfFile);
     while (size > 0) {
@@ -312,28 +292,6 @@ void Archive::take(void* data, std::size_t size)
 std::uint64_t Archive::remaining() const
 {
     return (m_end - m_pos) + m_source->remaining();
-}
-
-std::uint8_t Archive::readByte()
-{
-    unsigned char b;
-    take(&b, 1);
-    return b;
-}
-
-std::uint16_t Archive::readWord()
-{
-    unsigned char b[2];
-    take(b, 2);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint32_t Archive::readUInt()
-{
-    unsigned char b[4];
-    take(b, 4);
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 std::size_t Archive::readRaw(void* data, std::size_t size)
@@ -399,23 +357,33 @@ std::uint32_t Archive::readArrayCount()
 
 void Archive::addEntry(const ClassInfo* cls, bool isClass)
 {
-    if (m_table.size() > kMaxTableEntries)
+    if (m_highest >= kMaxTableEntries)
         throw ArchiveError(ArchiveCause::BadFormat);
-    m_table.push_back({cls, isClass});
+    ++m_highest;
+    if (isClass || m_runs.empty() || m_runs.back().isClass || m_runs.back().cls != cls)
+        m_runs.push_back({m_highest, cls, isClass});
+}
+
+const Archive::Run& Archive::runOf(std::uint32_t index) const
+{
+    // Runs start at increasing indices and cover 1 to m_highest without gaps.
+    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                                        [](std::uint32_t i, const Run& r) { return i < r.first; });
+    return *(after - 1);
 }
 
 const ClassInfo* Archive::readNewObjectTag(const ClassInfo* expected)
 {
     const std::uint16_t w = readWord();
     const std::uint32_t tag = w == 0x7FFF ? readUInt() : ((static_cast<std::uint32_t>(w & 0x8000) << 16) | (w & 0x7FFF));
-    const std::size_t highest = m_table.size() - 1;
+    const std::uint32_t highest = m_highest;
 
     if ((tag & 0x80000000u) == 0) {
         if (tag > highest)
             throw ArchiveError(ArchiveCause::BadFormat);
         if (tag == 0)
             return nullptr;
-        const Entry& entry = m_table[tag];
+        const Run& entry = runOf(tag);
         if (entry.isClass) // a class where an object belongs
             throw ArchiveError(ArchiveCause::BadFormat);
         if (expected != nullptr && entry.cls != expected)
@@ -442,7 +410,7 @@ const ClassInfo* Archive::readNewObjectTag(const ClassInfo* expected)
         const std::uint32_t classIndex = tag & 0x7FFFFFFFu;
         if (classIndex == 0 || classIndex > highest)
             throw ArchiveError(ArchiveCause::BadFormat);
-        const Entry& entry = m_table[classIndex];
+        const Run& entry = runOf(classIndex);
         if (!entry.isClass) // an object where a class belongs
             throw ArchiveError(ArchiveCause::BadFormat);
         cls = entry.cls;

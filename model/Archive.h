@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -146,9 +147,18 @@ public:
 
     // Writing. Bytes stay in the buffer until it fills or flush() is called.
     void writeByte(std::uint8_t v) { put(&v, 1); }
-    void writeWord(std::uint16_t v);
+    void writeWord(std::uint16_t v)
+    {
+        const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+        put(b, 2);
+    }
     void writeInt(std::int32_t v) { writeUInt(static_cast<std::uint32_t>(v)); }
-    void writeUInt(std::uint32_t v);
+    void writeUInt(std::uint32_t v)
+    {
+        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        put(b, 4);
+    }
     void writeRaw(const void* data, std::size_t size) { put(data, size); }
     void writeString(std::string_view s);
     void writeCount(std::uint32_t n);
@@ -157,10 +167,26 @@ public:
     void flush();
 
     // Reading. Every read throws ArchiveError when the bytes run out or do not fit.
-    std::uint8_t readByte();
-    std::uint16_t readWord();
+    std::uint8_t readByte()
+    {
+        unsigned char b[1];
+        take(b, 1);
+        return b[0];
+    }
+    std::uint16_t readWord()
+    {
+        unsigned char b[2];
+        take(b, 2);
+        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    }
     std::int32_t readInt() { return static_cast<std::int32_t>(readUInt()); }
-    std::uint32_t readUInt();
+    std::uint32_t readUInt()
+    {
+        unsigned char b[4];
+        take(b, 4);
+        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    }
     //! Reads up to size bytes; a block cut short by the end of the file is not an error.
     std::size_t readRaw(void* data, std::size_t size);
     std::string readString();
@@ -222,14 +248,36 @@ public:
     }
 
 private:
-    struct Entry
+    // A run of consecutive table indices from first on: one class, or objects of one class.
+    // Objects of a class mostly follow one another, so the table stays a handful of runs.
+    struct Run
     {
+        std::uint32_t first;
         const ClassInfo* cls;
         bool isClass;
     };
 
-    void put(const void* data, std::size_t size);
-    void take(void* data, std::size_t size);
+    void put(const void* data, std::size_t size)
+    {
+        if (kBufferSize - m_pos > size) {
+            std::memcpy(m_buffer.data() + m_pos, data, size);
+            m_pos += size;
+        } else {
+            putSlow(data, size);
+        }
+    }
+    void take(void* data, std::size_t size)
+    {
+        if (m_end - m_pos >= size) {
+            std::memcpy(data, m_buffer.data() + m_pos, size);
+            m_pos += size;
+        } else {
+            takeSlow(data, size);
+        }
+    }
+    void putSlow(const void* data, std::size_t size);
+    void takeSlow(void* data, std::size_t size);
+    const Run& runOf(std::uint32_t index) const;
     std::size_t fill();
     std::uint32_t readArrayCount();
     std::string readChars(std::uint32_t length);
@@ -245,9 +293,10 @@ private:
     std::size_t m_pos = 0; // next byte to read, or bytes buffered for writing
     std::size_t m_end = 0; // end of the valid bytes when reading
 
-    // Reading: the object table, index 0 standing for null. Writing: the class indices and
-    // the next free index.
-    std::vector<Entry> m_table;
+    // Reading: the object table as runs, and its highest index (0 stands for null). Writing:
+    // the class indices and the next free index.
+    std::vector<Run> m_runs;
+    std::uint32_t m_highest = 0;
     std::vector<std::pair<const ClassInfo*, std::uint32_t>> m_writtenClasses;
     std::uint32_t m_nextIndex = 1;
 };
