@@ -9,6 +9,8 @@ namespace glimra::cli {
 int runDump(const QStringList& args);
 int runBuild(const QStringList& args);
 int runList(const QStringList& args);
+int runTrace(const QStringList& args);
+int runFromMidi(const QStringList& args);
 
 //! Prints the usage text on standard error and returns 2.
 int usageError(const char* message = nullptr);

@@ -19,13 +19,17 @@ const Command kCommands[] = {
     {"dump", runDump},
     {"build", runBuild},
     {"list", runList},
+    {"trace", runTrace},
+    {"from-midi", runFromMidi},
 };
 
 const char* const kUsage = "usage:\n"
                            "  glimra-cli dump FILE.glm\n"
                            "  glimra-cli dump --presets presets.dat\n"
                            "  glimra-cli build FILE.json -o OUT.glm\n"
-                           "  glimra-cli list presets.dat\n";
+                           "  glimra-cli list presets.dat\n"
+                           "  glimra-cli from-midi IN.mid -o OUT.glm [--pitch flicker|colour|contrast]\n"
+                           "                      [--velocity flicker|colour|contrast]\n";
 
 } // namespace
 
