@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace glimra::sound {
+
+//! One looping wavetable holding one or more whole cycles of a tone.
+//! Built on the user interface thread while no stream reads it; read and advanced on the
+//! audio thread. The position is atomic because the pair switch of the follow timer moves
+//! it on the user interface thread while the audio thread may still play the old pair.
+class COscillator
+{
+public:
+    static constexpr int kCapacity = 2048;
+
+    COscillator() = default;
+    virtual ~COscillator() = default;
+    COscillator(const COscillator&) = delete;
+    COscillator& operator=(const COscillator&) = delete;
+
+    //! Fills the table with the tone of `frequency` Hz at `sampleRate` Hz, finds its loop
+    //! point and rewinds. User interface thread, never while a stream reads this table.
+    void build(double frequency, int sampleRate);
+
+    //! The next sample, advancing the position and wrapping at the length. Audio thread.
+    std::int16_t next()
+    {
+        std::int32_t p = m_position.load(std::memory_order_relaxed);
+        const std::int16_t s = m_samples[static_cast<std::size_t>(p)];
+        if (++p >= m_length)
+            p = 0;
+        m_position.store(p, std::memory_order_relaxed);
+        return s;
+    }
+
+    const std::array<std::int16_t, kCapacity>& samples() const { return m_samples; }
+    //! Samples per cycle, truncated.
+    std::int32_t period() const { return m_period; }
+    //! Number of valid samples at the start of the table, 1 to 2048.
+    std::int32_t length() const { return m_length; }
+    std::int32_t position() const { return m_position.load(std::memory_order_relaxed); }
+    //! Moves the play position; values outside the table wrap into it. Any thread.
+    void setPosition(std::int32_t position);
+
+private:
+    std::array<std::int16_t, kCapacity> m_samples{};
+    std::int32_t m_period = 0;
+    std::int32_t m_length = 1;
+    std::atomic<std::int32_t> m_position{0};
+};
+
+} // namespace glimra::sound

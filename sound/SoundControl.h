@@ -1,0 +1,134 @@
+#pragma once
+
+#include "sound/BinauralGenerator.h"
+#include "sound/OggVorbisSource.h"
+
+#include <cstdint>
+#include <string>
+
+namespace glimra::model {
+class CDisplay;
+}
+
+namespace glimra::sound {
+
+class AudioOutput;
+class MidiPlayer;
+class SoundHost;
+class VolumeService;
+
+//! All sound of the current program: the single wave output stream, fed by the binaural
+//! beat generator or by Ogg Vorbis music (never both), the MIDI player beside it, and the
+//! volume controls opened and closed with it. Every call comes from the user interface
+//! thread; the audio thread only runs the chosen source's callback.
+class SoundControl
+{
+public:
+    static constexpr int kFollowIntervalMs = 900;
+    static constexpr const char* kInitFailed = "Failed to initialise sound:\n%s";
+    static constexpr const char* kStartFailed = "Failed to start WaveOut sound:\n%s";
+    static constexpr const char* kResumeFailed = "Failed to start sound:\n%s";
+    static constexpr const char* kOggFolderUnknown = "Failed to open Ogg file %s";
+    static constexpr const char* kOggCannotOpen = "Failed to open file %s";
+    static constexpr const char* kOggFormatError = "Ogg format error in %s";
+
+    //! The source of the wave output stream chosen by a program's sound options: the
+    //! binaural beat wins over Ogg Vorbis, which wins over a wave file.
+    enum class WaveSource
+    {
+        None,
+        Binaural,
+        Ogg,
+        WaveFile, // no player exists: preparing it fails
+    };
+    static WaveSource waveSourceFor(std::int32_t soundOptions);
+
+    //! Every argument is borrowed and must outlive this object.
+    SoundControl(AudioOutput& output, VolumeService& volume, MidiPlayer& midi, SoundHost& host);
+    //! Closes a stream still open, so that no callback outlives the sources.
+    ~SoundControl();
+    SoundControl(const SoundControl&) = delete;
+    SoundControl& operator=(const SoundControl&) = delete;
+
+    //! The current program (borrowed; null for none). Stop the sound before replacing it.
+    void setDisplay(model::CDisplay* display) { m_display = display; }
+
+    //! Once, as the view is created: opens the volume controls, brings up the audio library
+    //! and builds the oscillator bank for C at 261.63 Hz, then initialises MIDI. When the
+    //! library fails, sound stays unavailable for the whole run. Returns availability.
+    bool InitSound();
+    //! Opens the output for the current program's sources; false (with a message where the
+    //! user must know) when any of them fails, and then no source plays, MIDI included.
+    bool PrepareSound();
+    //! Starts every enabled source from its beginning, preparing first when needed.
+    bool StartSound();
+    //! Pauses every enabled source.
+    bool PauseSound();
+    //! Resumes every enabled source at the program's paused time (pause time - start time).
+    bool ResumeSound();
+    //! Stops every enabled source and rewinds it.
+    bool StopSound();
+    //! The playing program jumped to `programMs` ms of program time: the Ogg music's stream
+    //! is aborted and restarts at the start of that second. Does nothing unless Ogg music
+    //! is the prepared wave source.
+    bool restartOggAt(std::uint32_t programMs);
+    //! The playing program jumped to `programMs` ms: MIDI plays on from there. Does nothing
+    //! unless MIDI was prepared.
+    bool restartMidiAt(std::uint32_t programMs);
+    //! As the view is destroyed: puts back the volumes found at start, closes the stream,
+    //! releases the library and closes the Ogg file.
+    void ShutdownSound();
+    //! The editor changed the program: the next start prepares again with its settings.
+    void programChanged() { m_changed = true; }
+
+    //! The follow timer fired (every 900 ms while the binaural tone plays): switches to the
+    //! beat matching the sound pattern's current flicker period.
+    void follow();
+
+    bool isAvailable() const { return m_available; }
+    //! The last preparation succeeded and the program has not changed since.
+    bool isPrepared() const { return m_prepared && !m_changed; }
+    bool isFollowing() const { return m_following; }
+    BinauralGenerator& binaural() { return m_binaural; }
+    OggVorbisSource& ogg() { return m_ogg; }
+    //! The stored Ogg name the open file was opened for; empty when it must be opened afresh.
+    const std::string& oggName() const { return m_oggName; }
+
+private:
+    bool soundPatternValid() const;
+    void failPreparation();
+    void closeStream();
+    void startFollowing();
+    void stopFollowing();
+    void showMessage(const char* format, const std::string& text);
+
+    bool prepareBinaural();
+    bool prepareOgg();
+    bool startWave();
+    bool pauseWave();
+    bool resumeWave(std::uint32_t programMs);
+    bool stopWave();
+    bool resumeOggAt(std::uint32_t programMs);
+
+    AudioOutput& m_output;
+    VolumeService& m_volume;
+    MidiPlayer& m_midi;
+    SoundHost& m_host;
+    model::CDisplay* m_display = nullptr;
+
+    BinauralGenerator m_binaural;
+    OggVorbisSource m_ogg;
+    std::string m_oggName; // remembered name of the open Ogg file
+
+    bool m_available = false;
+    bool m_prepared = false;
+    bool m_changed = false;
+    bool m_running = false; // started or resumed since the last pause or stop
+    bool m_following = false;
+    // What the last successful preparation set up; pause, resume and stop act on it, so
+    // that they reach what actually plays even after the program's settings changed.
+    WaveSource m_preparedSource = WaveSource::None;
+    bool m_preparedMidi = false;
+};
+
+} // namespace glimra::sound

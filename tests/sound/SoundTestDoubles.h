@@ -1,0 +1,89 @@
+#pragma once
+
+// Stand-ins for the window and the MIDI player around sound control, and small programs.
+
+#include "model/CDisplay.h"
+#include "sound/MidiPlayer.h"
+#include "sound/SoundHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace glimra::test {
+
+//! Records what sound control shows and which timer it runs.
+class FakeSoundHost : public sound::SoundHost
+{
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void startFollowTimer(int intervalMs) override
+    {
+        followInterval = intervalMs;
+        following = true;
+    }
+    void stopFollowTimer() override { following = false; }
+    void beginWait() override { ++waits; }
+    void endWait() override { --waits; }
+
+    std::vector<std::string> messages;
+    bool following = false;
+    int followInterval = 0;
+    int waits = 0;
+};
+
+//! Records the calls sound control makes of the MIDI player.
+class RecordingMidiPlayer : public sound::MidiPlayer
+{
+public:
+    void initialize() override { calls.push_back("initialize"); }
+    bool prepare(const std::string& storedName) override
+    {
+        calls.push_back("prepare " + storedName);
+        return prepareSucceeds;
+    }
+    bool start() override
+    {
+        calls.push_back("start");
+        return true;
+    }
+    bool pause() override
+    {
+        calls.push_back("pause");
+        return true;
+    }
+    bool resumeAt(std::uint32_t programMs) override
+    {
+        calls.push_back("resume " + std::to_string(programMs));
+        return true;
+    }
+    bool stop() override
+    {
+        calls.push_back("stop");
+        return true;
+    }
+    void close() override { calls.push_back("close"); }
+
+    std::vector<std::string> calls;
+    bool prepareSucceeds = true;
+};
+
+//! A program of patterns whose flicker envelopes hold one period each (ms), with the given
+//! sound options and sound pattern.
+inline std::unique_ptr<model::CDisplay> programWithPeriods(const std::vector<std::int32_t>& periods,
+                                                           std::int32_t soundOptions,
+                                                           std::int32_t soundPattern)
+{
+    auto display = std::make_unique<model::CDisplay>();
+    for (std::int32_t period : periods) {
+        auto program = std::make_unique<model::CProgram>();
+        program->envelope(model::kFlicker).addNode(0, period);
+        program->run.period = period;
+        display->appendProgram(std::move(program));
+    }
+    display->soundOptions = soundOptions;
+    display->soundPattern = soundPattern;
+    return display;
+}
+
+} // namespace glimra::test
