@@ -1,0 +1,44 @@
+#include "CliSupport.h"
+#include "Commands.h"
+#include "model/Cp1252.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace glimra::cli {
+
+namespace {
+
+// "%d:%02d" of whole minutes and seconds, as the program shows durations.
+std::string minutesAndSeconds(std::int32_t ms)
+{
+    const std::int64_t seconds = std::llabs(static_cast<std::int64_t>(ms)) / 1000;
+    const std::int64_t rest = seconds % 60;
+    return (ms < 0 ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") +
+           std::to_string(rest);
+}
+
+} // namespace
+
+// list presets.dat: one line per preset, tab-separated: index, name, duration, grid.
+int runList(const QStringList& args)
+{
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
+        return usageError("list takes one presets file");
+    const std::filesystem::path path = argumentPath(args[0]);
+    std::string text;
+    const int status = reportFileFailures(path, [&] {
+        const auto presets = readPresetsFile(path);
+        for (std::size_t i = 0; i < presets->displays.size(); ++i) {
+            const model::CDisplay& d = *presets->displays[i];
+            text += std::to_string(i) + '\t' + model::cp1252ToUtf8(d.name) + '\t' +
+                    minutesAndSeconds(d.duration) + '\t' + std::to_string(d.columns) + 'x' +
+                    std::to_string(d.rows) + '\n';
+        }
+    });
+    if (status != 0)
+        return status;
+    return writeStandardOutput(text) ? 0 : 1;
+}
+
+} // namespace glimra::cli
