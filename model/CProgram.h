@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace glimra::model {
@@ -51,6 +52,11 @@ struct ProgramRunState
     std::atomic<bool> running{false};
     std::atomic<bool> paused{false};
     std::atomic<bool> on{false}; // phase now shown: true for the on colour
+
+    // Held by the flicker step and by start, resume and stop, so that a step in flight and
+    // a stop on another thread never overlap.
+    std::mutex lock;
+    void* driver = nullptr; // the flicker engine that armed timerId; opaque here, under lock
 };
 
 //! What the user calls a pattern: a cell pattern with its own timing, colour and contrast.

@@ -1,0 +1,338 @@
+#include "playback/FlickerEngine.h"
+
+#include "PlaybackFixtures.h"
+#include "playback/ManualTimerService.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <utility>
+#include <vector>
+
+using namespace glimra;
+using namespace glimra::playback;
+using glimra::test::flatDisplay;
+using glimra::test::flatProgram;
+using glimra::test::PhaseLog;
+
+namespace {
+
+using Phases = std::vector<std::pair<bool, std::uint64_t>>; // (on, how long it was shown)
+
+// The first count phases of a log, each with the time until the next one began.
+Phases phaseLengths(const std::vector<std::pair<std::uint64_t, bool>>& log, std::size_t count)
+{
+    Phases out;
+    for (std::size_t i = 0; i + 1 < log.size() && out.size() < count; ++i)
+        out.emplace_back(log[i].second, log[i + 1].first - log[i].first);
+    return out;
+}
+
+// Stops each pattern that runs out, as the view does, and remembers which ones did.
+struct EndRecorder final : model::PatternOwner
+{
+    void endOfPattern(model::CProgram& program) override
+    {
+        ended.push_back(&program);
+        FlickerEngine::programStop(program);
+    }
+    std::vector<model::CProgram*> ended;
+};
+
+struct Rig
+{
+    explicit Rig(std::uint64_t clock = 0) : timers(clock), engine(timers), log(timers)
+    {
+        engine.setObserver(&log);
+    }
+    ManualTimerService timers;
+    FlickerEngine engine;
+    PhaseLog log;
+};
+
+} // namespace
+
+TEST(FlickerEngine, phaseLengthTakesThePeriodAsUnsigned)
+{
+    struct Case
+    {
+        std::int32_t period;
+        bool on;
+        std::uint32_t length;
+    };
+    const Case cases[] = {
+        {500, false, 333},
+        {500, true, 166},
+        {0, false, 0},
+        {2, false, 1},
+        {2, true, 0},
+        {-1, true, 1431655765},  // 4294967295 / 3
+        {-1, false, 1431655764}, // 4294967294 / 3: 2P wraps
+        {std::numeric_limits<std::int32_t>::max(), false, 1431655764},
+        {std::numeric_limits<std::int32_t>::min(), false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(phaseLength(c.period, c.on), c.length) << c.period << (c.on ? " on" : " off");
+}
+
+TEST(FlickerEngine, aFiveHundredMillisecondPatternAlternatesItsPhasesAsTheRuleSays)
+{
+    struct Case
+    {
+        std::int32_t reverse;
+        std::uint64_t clock;
+        Phases expected;
+    };
+    const Phases forward = {{false, 333}, {true, 333}, {false, 166}, {true, 333}, {false, 166}, {true, 333}};
+    const Case cases[] = {
+        {0, 0, forward},
+        {1, 0, {{true, 166}, {false, 166}, {true, 333}, {false, 166}, {true, 333}}},
+        {0, (std::uint64_t{1} << 32) - 700, forward}, // the millisecond clock wraps on the way
+    };
+    for (const Case& c : cases) {
+        Rig rig(c.clock);
+        auto program = flatProgram(60000, 500, c.reverse);
+        ASSERT_TRUE(rig.engine.programStart(*program));
+        rig.timers.advance(3000);
+        EXPECT_EQ(phaseLengths(rig.log.phasesOf(*program), c.expected.size()), c.expected) << c.reverse;
+        EXPECT_EQ(program->run.period.load(), 500);
+        EXPECT_EQ(rig.timers.armedCount(), 1u);
+    }
+}
+
+TEST(FlickerEngine, aStepAtTheDurationStillArmsAndTheNextOneEndsThePattern)
+{
+    Rig rig;
+    EndRecorder owner;
+    auto program = flatProgram(1000, 300); // phases 200, 200, 100, 200, 100, ...: a step at 1000
+    program->owner = &owner;
+    ASSERT_TRUE(rig.engine.programStart(*program));
+    rig.timers.advance(5000);
+
+    const auto phases = rig.log.phasesOf(*program);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back().first, 1000u);
+    EXPECT_EQ(rig.log.endsOf(*program), std::vector<std::uint64_t>{1100});
+    EXPECT_EQ(owner.ended, std::vector<model::CProgram*>{program.get()});
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    EXPECT_FALSE(program->run.running.load());
+}
+
+TEST(FlickerEngine, pauseAndResumeContinueSamplingAtThePausedTimeFromTheFirstPhase)
+{
+    Rig rig;
+    auto display = std::make_unique<model::CDisplay>();
+    auto ramp = flatProgram(60000, 500);
+    ramp->envelope(model::kRed).setNodes({{0, 0}, {60000, 240}}); // red = t / 250
+    display->appendProgram(std::move(ramp));
+    auto& program = display->program(0);
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+
+    rig.timers.advance(10000); // the on phase that began at 9 814 is showing
+    ASSERT_TRUE(program.run.on.load());
+    ASSERT_TRUE(rig.engine.displayPause(*display));
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    rig.timers.advance(5000);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
+
+    const std::uint32_t startBefore = program.run.startTime.load();
+    rig.log.entries.clear();
+    ASSERT_TRUE(rig.engine.displayResume(*display));
+    EXPECT_EQ(program.run.startTime.load(), startBefore + 5000);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
+    EXPECT_EQ(program.run.red.load(), 40);
+    EXPECT_FALSE(program.run.paused.load());
+    // Back to the first phase (off), lasting as long as the phase after an on phase.
+    rig.timers.advance(600);
+    const Phases expected = {{false, 166}, {true, 333}};
+    EXPECT_EQ(phaseLengths(rig.log.phasesOf(program), 2), expected);
+}
+
+TEST(FlickerEngine, aSecondPauseKeepsThePauseTimeOfTheFirst)
+{
+    Rig rig;
+    auto display = flatDisplay(2, 60000, 500);
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    rig.timers.advance(1000);
+    ASSERT_TRUE(rig.engine.displayPause(*display));
+    rig.timers.advance(1000);
+    ASSERT_TRUE(rig.engine.displayPause(*display));
+    EXPECT_EQ(display->run.pauseTime.load(), 1000u);
+    EXPECT_EQ(display->program(0).run.pauseTime.load(), 1000u);
+}
+
+TEST(FlickerEngine, mutedPatternsAreNeverStartedAndOnlyMuteOneMutes)
+{
+    Rig rig;
+    auto display = std::make_unique<model::CDisplay>();
+    display->appendProgram(flatProgram(60000, 500, 0, 1));
+    display->appendProgram(flatProgram(60000, 500, 0, 2));
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    EXPECT_TRUE(display->run.playing.load());
+    rig.timers.advance(2000);
+    EXPECT_FALSE(display->program(0).run.running.load());
+    EXPECT_TRUE(rig.log.phasesOf(display->program(0)).empty());
+    EXPECT_EQ(display->program(0).run.red.load(), 0); // never sampled
+    EXPECT_TRUE(display->program(1).run.running.load());
+    EXPECT_FALSE(rig.log.phasesOf(display->program(1)).empty());
+}
+
+TEST(FlickerEngine, aRefusedTimerPartWayThroughDisplayStartLeavesEarlierPatternsRunning)
+{
+    Rig rig;
+    auto display = flatDisplay(3, 60000, 500);
+    rig.timers.refuseNth(2);
+    EXPECT_FALSE(rig.engine.displayStart(*display));
+    EXPECT_FALSE(display->run.playing.load());
+    EXPECT_TRUE(display->program(0).run.running.load());
+    EXPECT_FALSE(display->program(1).run.running.load());
+    EXPECT_FALSE(display->program(2).run.running.load());
+    rig.timers.advance(1000);
+    EXPECT_EQ(rig.log.phasesOf(display->program(0)).size(), 4u); // 0, 333, 666, 832
+    EXPECT_TRUE(rig.log.phasesOf(display->program(2)).empty());
+
+    rig.engine.displayStop(*display);
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    EXPECT_EQ(rig.timers.periodBegins(), rig.timers.periodEnds());
+}
+
+TEST(FlickerEngine, aTimerRefusedInsideAStepEndsTheChainSilently)
+{
+    Rig rig;
+    auto program = flatProgram(60000, 500);
+    rig.timers.refuseNth(3); // the start and the first step get theirs
+    ASSERT_TRUE(rig.engine.programStart(*program));
+    rig.timers.advance(5000);
+    EXPECT_EQ(rig.log.phasesOf(*program).size(), 3u);
+    EXPECT_TRUE(program->run.running.load());
+    EXPECT_EQ(program->run.timerId.load(), 0u);
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+}
+
+TEST(FlickerEngine, displayPauseLeavesAnEndedPatternIdleAndResumeDoesNotRestartIt)
+{
+    Rig rig;
+    EndRecorder owner;
+    auto display = std::make_unique<model::CDisplay>();
+    display->appendProgram(flatProgram(1000, 300));
+    display->appendProgram(flatProgram(60000, 500));
+    for (auto& p : display->programs)
+        p->owner = &owner;
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    rig.timers.advance(2000);
+    ASSERT_EQ(owner.ended.size(), 1u);
+
+    ASSERT_TRUE(rig.engine.displayPause(*display));
+    EXPECT_FALSE(display->program(0).run.paused.load());
+    EXPECT_TRUE(display->program(1).run.paused.load());
+    ASSERT_TRUE(rig.engine.displayResume(*display));
+    EXPECT_FALSE(display->program(0).run.running.load());
+    EXPECT_TRUE(display->program(1).run.running.load());
+    EXPECT_EQ(rig.timers.armedCount(), 1u);
+}
+
+TEST(FlickerEngine, startingTwiceRequestsTheTimerPeriodTwiceButStopReleasesItOnce)
+{
+    Rig rig;
+    auto display = flatDisplay(1, 60000, 500);
+    rig.engine.displayStart(*display);
+    rig.engine.displayStart(*display);
+    rig.engine.displayStop(*display);
+    rig.engine.displayStop(*display);
+    EXPECT_EQ(rig.timers.periodBegins(), 2);
+    EXPECT_EQ(rig.timers.periodEnds(), 1);
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    EXPECT_EQ(display->run.startTime.load(), 0u);
+}
+
+TEST(FlickerEngine, elapsedProgramTimeFollowsPlayPauseAndStop)
+{
+    Rig rig(5000);
+    auto display = flatDisplay(1, 60000, 500);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 0);
+    rig.engine.displayStart(*display);
+    rig.timers.advance(1234);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 1234);
+    rig.engine.displayPause(*display);
+    rig.timers.advance(700);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 1234);
+    rig.engine.displayResume(*display);
+    rig.timers.advance(66);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 1300);
+    rig.engine.displayStop(*display);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 0);
+}
+
+// Programs the builders never make: the engine runs them without fault or timer storm.
+TEST(FlickerEngine, aProgramWithoutCellPatternFlickersAndEndsLikeAnyOther)
+{
+    Rig rig;
+    EndRecorder owner;
+    auto program = flatProgram(1000, 300);
+    program->pattern.reset();
+    program->owner = &owner;
+    ASSERT_TRUE(rig.engine.programStart(*program));
+    rig.timers.advance(2000);
+    EXPECT_EQ(rig.log.phasesOf(*program).size(), 7u);
+    EXPECT_EQ(owner.ended.size(), 1u);
+}
+
+TEST(FlickerEngine, envelopesWithoutNodesFlickerAtTheOneMillisecondFloor)
+{
+    Rig rig;
+    EndRecorder owner;
+    model::CProgram program("Empty", 200);
+    program.owner = &owner;
+    ASSERT_TRUE(rig.engine.programStart(program));
+    EXPECT_EQ(program.run.period.load(), 0);
+    EXPECT_EQ(program.run.phaseLength.load(), 1u);
+    rig.timers.advance(100);
+    EXPECT_EQ(rig.log.phasesOf(program).size(), 101u); // one step a millisecond, no more
+    EXPECT_EQ(rig.timers.armedCount(), 1u);
+    rig.timers.advance(1000);
+    EXPECT_EQ(rig.log.endsOf(program), std::vector<std::uint64_t>{201});
+}
+
+TEST(FlickerEngine, aSingleNodeHoldsItsPeriodAndANegativePeriodHoldsThePhase)
+{
+    Rig rig;
+    auto single = flatProgram(60000, 0);
+    single->envelope(model::kFlicker).setNodes({{0, 300}});
+    auto negative = flatProgram(60000, -1);
+    ASSERT_TRUE(rig.engine.programStart(*single));
+    ASSERT_TRUE(rig.engine.programStart(*negative));
+    rig.timers.advance(1000);
+    const Phases expected = {{false, 200}, {true, 200}, {false, 100}, {true, 200}};
+    EXPECT_EQ(phaseLengths(rig.log.phasesOf(*single), 4), expected);
+    EXPECT_EQ(single->run.period.load(), 300);
+    EXPECT_EQ(rig.log.phasesOf(*negative).size(), 1u);
+    EXPECT_EQ(rig.timers.intervalOf(negative->run.timerId.load()), 1431655764u);
+}
+
+TEST(FlickerEngine, destroyingARunningProgramKillsItsTimer)
+{
+    Rig rig;
+    auto display = flatDisplay(3, 60000, 500);
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    display->programs.erase(display->programs.begin() + 1); // an editor rebuild drops one
+    EXPECT_EQ(rig.timers.armedCount(), 2u);
+    rig.timers.advance(1000);
+    display.reset();
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    rig.timers.advance(1000);
+}
+
+TEST(FlickerEngine, aStepDoesNothingOnceTheGuardWordIsGone)
+{
+    Rig rig;
+    auto program = flatProgram(60000, 500);
+    ASSERT_TRUE(rig.engine.programStart(*program));
+    {
+        glimra::test::GuardWordScope gone(kGuardGone);
+        rig.timers.advance(1000);
+    }
+    EXPECT_EQ(rig.log.phasesOf(*program).size(), 1u);
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    EXPECT_FALSE(program->run.on.load());
+}

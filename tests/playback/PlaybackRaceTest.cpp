@@ -1,0 +1,193 @@
+#include "PlaybackFixtures.h"
+#include "playback/FlickerEngine.h"
+#include "playback/RealTimerService.h"
+#include "playback/Transport.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace glimra;
+using namespace glimra::playback;
+
+namespace {
+
+// Patterns of a few ms flicker that run out within a fraction of a second, so that steps,
+// ends of pattern and posted stops all meet the operations of the user interface thread.
+std::unique_ptr<model::CDisplay> busyDisplay(std::mt19937& rng)
+{
+    auto display = std::make_unique<model::CDisplay>();
+    const int count = 2 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+        const auto duration = static_cast<std::int32_t>(20 + rng() % 400);
+        const auto period = static_cast<std::int32_t>(3 + rng() % 7);
+        display->appendProgram(test::flatProgram(duration, period, static_cast<std::int32_t>(rng() % 2),
+                                                 rng() % 8 == 0 ? 1 : 0));
+    }
+    return display;
+}
+
+void expectNothingArmed(const RealTimerService& timers, const model::CDisplay& display)
+{
+    EXPECT_EQ(timers.armedCount(), 0u);
+    for (const auto& program : display.programs) {
+        EXPECT_EQ(program->run.timerId.load(), 0u);
+        EXPECT_FALSE(program->run.running.load());
+    }
+}
+
+} // namespace
+
+TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
+{
+    // The test holds the program's lock so that the step due meanwhile and the stop (or the
+    // destruction) both wait for it, in either order; then it lets them go.
+    using namespace std::chrono_literals;
+    for (const bool stepWaitsFirst : {false, true}) {
+        for (const bool destroy : {false, true}) {
+            for (int trial = 0; trial < 5; ++trial) {
+                RealTimerService timers;
+                FlickerEngine engine(timers);
+                auto program = test::flatProgram(60000, 30); // first phase 20 ms
+                ASSERT_TRUE(engine.programStart(*program));
+                std::unique_lock hold(program->run.lock);
+                if (stepWaitsFirst)
+                    std::this_thread::sleep_for(40ms);
+                std::thread ui([&] {
+                    if (destroy)
+                        program.reset();
+                    else
+                        FlickerEngine::programStop(*program);
+                });
+                std::this_thread::sleep_for(stepWaitsFirst ? 10ms : 40ms);
+                hold.unlock();
+                ui.join();
+                std::this_thread::sleep_for(20ms);
+                EXPECT_EQ(timers.armedCount(), 0u) << stepWaitsFirst << destroy << trial;
+                if (program) {
+                    EXPECT_EQ(program->run.timerId.load(), 0u);
+                    EXPECT_FALSE(program->run.running.load());
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// Holds the first step that runs on the timer thread for a while, and notes whether the
+// stop or destruction asked for meanwhile had already come back by the end of it.
+class SlowStep final : public FlickerObserver
+{
+public:
+    void phaseShown(const model::CProgram&, bool) override
+    {
+        if (std::this_thread::get_id() == m_caller || m_held.exchange(true))
+            return;
+        inStep.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        doneDuringStep.store(done.load());
+        finished.store(true);
+    }
+    void patternEnded(const model::CProgram&) override {}
+
+    std::atomic<bool> inStep{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> doneDuringStep{false};
+    std::atomic<bool> finished{false};
+
+private:
+    std::thread::id m_caller = std::this_thread::get_id();
+    std::atomic<bool> m_held{false};
+};
+
+} // namespace
+
+TEST(PlaybackRace, aStopOrDestroyWaitsForTheStepInFlight)
+{
+    for (const bool destroy : {false, true}) {
+        RealTimerService timers;
+        FlickerEngine engine(timers);
+        SlowStep slow;
+        engine.setObserver(&slow);
+        auto program = test::flatProgram(60000, 30);
+        ASSERT_TRUE(engine.programStart(*program));
+        while (!slow.inStep.load())
+            std::this_thread::yield();
+        if (destroy)
+            program.reset();
+        else
+            FlickerEngine::programStop(*program);
+        slow.done.store(true);
+        while (!slow.finished.load())
+            std::this_thread::yield();
+        EXPECT_FALSE(slow.doneDuringStep.load()) << destroy;
+        EXPECT_EQ(timers.armedCount(), 0u) << destroy;
+        engine.setObserver(nullptr);
+    }
+}
+
+TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
+{
+    RealTimerService timers;
+    test::RecordingHost host;
+    std::mt19937 rng(20240611);
+    auto display = busyDisplay(rng);
+    {
+        Transport transport(timers, host);
+        transport.setDisplay(display.get());
+        int stopsSeen = 0;
+        int operations = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            if (host.stops.load() != stopsSeen) { // the posted stop, as the view runs it
+                stopsSeen = host.stops.load();
+                transport.stop();
+            }
+            switch (rng() % 9) {
+            case 0:
+            case 1:
+                transport.start();
+                break;
+            case 2:
+                transport.pause();
+                break;
+            case 3:
+                transport.resume();
+                break;
+            case 4:
+                transport.stop();
+                expectNothingArmed(timers, *display);
+                break;
+            case 5:
+                transport.jumpTo(static_cast<std::int32_t>(rng() % 2));
+                break;
+            case 6: // the editor drops a pattern while it plays
+                if (display->programCount() > 1)
+                    display->programs.erase(display->programs.begin() +
+                                            static_cast<std::ptrdiff_t>(rng() % display->programCount()));
+                break;
+            case 7: { // the whole program is replaced while it plays
+                auto next = busyDisplay(rng);
+                transport.setDisplay(next.get());
+                display = std::move(next);
+                break;
+            }
+            case 8:
+                transport.elapsedProgramTime();
+                break;
+            }
+            ++operations;
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+        }
+        transport.stop();
+        expectNothingArmed(timers, *display);
+        EXPECT_GT(operations, 500);
+        EXPECT_GT(host.repaints.load(), 0);
+        EXPECT_GT(host.stops.load(), 0);
+    }
+    display.reset();
+}

@@ -1,0 +1,262 @@
+#include "playback/Transport.h"
+
+#include "PlaybackFixtures.h"
+#include "playback/ManualTimerService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace glimra;
+using namespace glimra::playback;
+using glimra::test::flatDisplay;
+using glimra::test::flatProgram;
+using glimra::test::RecordingHost;
+using ::testing::InSequence;
+using ::testing::Invoke;
+using ::testing::Return;
+
+namespace {
+
+class MockSound : public SoundControl
+{
+public:
+    MOCK_METHOD(bool, StartSound, (), (override));
+    MOCK_METHOD(bool, PauseSound, (), (override));
+    MOCK_METHOD(bool, ResumeSound, (), (override));
+    MOCK_METHOD(bool, StopSound, (), (override));
+    MOCK_METHOD(bool, isPrepared, (), (const, override));
+    MOCK_METHOD(bool, restartOggAt, (std::int32_t), (override));
+    MOCK_METHOD(bool, restartMidiAt, (std::int32_t), (override));
+};
+
+struct Rig
+{
+    explicit Rig(std::unique_ptr<model::CDisplay> d) : display(std::move(d)), transport(timers, host)
+    {
+        transport.setDisplay(display.get());
+    }
+    std::unique_ptr<model::CDisplay> display;
+    ManualTimerService timers;
+    RecordingHost host;
+    Transport transport;
+};
+
+// Patterns of the given durations, flickering at 500 ms.
+std::unique_ptr<model::CDisplay> displayOfDurations(std::initializer_list<std::int32_t> durations,
+                                                    int muted = 0)
+{
+    auto display = std::make_unique<model::CDisplay>();
+    for (const std::int32_t d : durations)
+        display->appendProgram(flatProgram(d, 500, 0, display->programCount() < std::size_t(muted) ? 1 : 0));
+    return display;
+}
+
+} // namespace
+
+TEST(Transport, theStopIsPostedWhenAllPatternsButOneHaveRunOut)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<model::CDisplay> display;
+        std::uint64_t postedBy; // virtual ms by which the one stop is posted; 0 for never
+        std::uint64_t notYetAt;
+    };
+    Case cases[] = {
+        {"one pattern", displayOfDurations({1000}), 1500, 1000},
+        {"three patterns", displayOfDurations({1000, 2000, 3000}), 2500, 2000},
+        {"two of three muted", displayOfDurations({1000, 2000, 3000}, 2), 0, 0},
+    };
+    for (Case& c : cases) {
+        Rig rig(std::move(c.display));
+        rig.transport.start();
+        if (c.postedBy != 0) {
+            rig.timers.advanceTo(c.notYetAt);
+            EXPECT_EQ(rig.host.stops.load(), 0) << c.name;
+            rig.timers.advanceTo(c.postedBy);
+            EXPECT_EQ(rig.host.stops.load(), 1) << c.name;
+            EXPECT_EQ(rig.transport.finishedCount(), 0) << c.name;
+        }
+        rig.timers.advanceTo(10000); // every pattern has run out
+        EXPECT_EQ(rig.host.stops.load(), c.postedBy != 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.timers.armedCount(), 1u) << c.name; // only the repaint; the host stops
+    }
+}
+
+TEST(Transport, repaintTicksAskForRepaintsWithoutErasingWhileTheViewLives)
+{
+    Rig rig(flatDisplay(1, 60000, 500));
+    rig.transport.setRefreshInterval(10);
+    rig.transport.start();
+    rig.timers.advance(100);
+    EXPECT_EQ(rig.host.repaints.load(), 10);
+    EXPECT_EQ(rig.host.erasingRepaints.load(), 0);
+    {
+        glimra::test::GuardWordScope gone(kGuardGone);
+        rig.timers.advance(100);
+    }
+    EXPECT_EQ(rig.host.repaints.load(), 10);
+}
+
+TEST(Transport, afterResumeTheRepaintRunsEveryFortyMillisecondsUntilTheNextStart)
+{
+    Rig rig(flatDisplay(2, 60000, 500));
+    rig.transport.setRefreshInterval(15);
+    rig.transport.start();
+    EXPECT_EQ(rig.timers.intervalOf(rig.transport.repaintTimer()), 15u);
+    rig.transport.pause();
+    EXPECT_EQ(rig.transport.repaintTimer(), 0u);
+    rig.transport.resume();
+    EXPECT_EQ(rig.timers.intervalOf(rig.transport.repaintTimer()), 40u);
+    rig.transport.stop();
+    rig.transport.start();
+    EXPECT_EQ(rig.timers.intervalOf(rig.transport.repaintTimer()), 15u);
+
+    rig.transport.setRefreshInterval(0); // a broken setting plays with the default
+    rig.transport.start();
+    EXPECT_EQ(rig.timers.intervalOf(rig.transport.repaintTimer()), 10u);
+}
+
+TEST(Transport, resumingWhilePlayingLeavesOneRepaintTimer)
+{
+    Rig rig(flatDisplay(1, 60000, 500));
+    rig.transport.start();
+    rig.transport.resume();
+    EXPECT_EQ(rig.timers.armedCount(), 2u); // the pattern's step and one repaint
+    rig.transport.stop();
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+}
+
+TEST(Transport, playWhilePausedResumesAndPlayWhilePlayingRestarts)
+{
+    Rig rig(flatDisplay(1, 60000, 500));
+    MockSound sound;
+    rig.transport.setSoundControl(&sound);
+    {
+        InSequence order;
+        EXPECT_CALL(sound, StopSound());
+        EXPECT_CALL(sound, StartSound());
+        EXPECT_CALL(sound, PauseSound());
+        EXPECT_CALL(sound, ResumeSound());
+        EXPECT_CALL(sound, StopSound());
+        EXPECT_CALL(sound, StartSound());
+    }
+    rig.transport.start();
+    rig.timers.advance(3000);
+    rig.transport.pause();
+    rig.timers.advance(2000);
+    rig.transport.start();
+    EXPECT_TRUE(rig.transport.isPlaying());
+    EXPECT_FALSE(rig.transport.isPaused());
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 3000);
+    rig.timers.advance(1000);
+    rig.transport.start();
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
+    rig.transport.setSoundControl(nullptr);
+}
+
+TEST(Transport, withoutARepaintTimerItShowsTheMessageAndStops)
+{
+    Rig rig(flatDisplay(3, 60000, 500));
+    rig.timers.setRefusal([](std::uint64_t, bool periodic, std::uint32_t) { return periodic; });
+    rig.transport.start();
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0], "Unable to get a timer. Please reduce the number\nof patterns in the "
+                                    "program, or turn off one of\nthe sound options");
+    EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    EXPECT_EQ(rig.timers.periodBegins(), rig.timers.periodEnds());
+}
+
+TEST(Transport, aDisplayStartThatFailsPartWayStillRepaints)
+{
+    Rig rig(flatDisplay(3, 60000, 500));
+    rig.timers.refuseNth(2);
+    rig.transport.start();
+    EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_NE(rig.transport.repaintTimer(), 0u);
+    EXPECT_TRUE(rig.host.messages.empty());
+    EXPECT_TRUE(rig.display->program(0).run.running.load());
+}
+
+TEST(Transport, jumpingWhilePlayingMovesTheClockAndRestartsTheSoundThere)
+{
+    auto display = flatDisplay(2, 60000, 500);
+    display->soundOptions = model::kSoundOgg | model::kSoundMidi;
+    display->program(0).envelope(model::kRed).setNodes({{0, 0}, {60000, 240}});
+    Rig rig(std::move(display));
+    ::testing::NiceMock<MockSound> sound;
+    rig.transport.setSoundControl(&sound);
+    rig.transport.start();
+    rig.timers.advance(1000);
+
+    auto& run = rig.display->run;
+    const auto atJumpTime = [&](std::int32_t ms) {
+        EXPECT_EQ(ms, 30000);
+        EXPECT_EQ(static_cast<std::int32_t>(run.pauseTime.load() - run.startTime.load()), 30000);
+        return true;
+    };
+    EXPECT_CALL(sound, isPrepared()).WillOnce(Return(true));
+    EXPECT_CALL(sound, restartOggAt(30000)).WillOnce(Invoke(atJumpTime));
+    EXPECT_CALL(sound, restartMidiAt(30000)).WillOnce(Invoke(atJumpTime));
+    rig.transport.jumpTo(30);
+    EXPECT_EQ(run.pauseTime.load(), 0u);
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
+    EXPECT_EQ(rig.display->program(1).run.startTime.load(), run.startTime.load());
+
+    // The running pattern keeps its timer; its next step samples the new time.
+    rig.timers.advance(400);
+    EXPECT_GE(rig.display->program(0).run.red.load(), 120);
+    testing::Mock::VerifyAndClearExpectations(&sound);
+    rig.transport.setSoundControl(nullptr);
+}
+
+TEST(Transport, jumpingWhilePausedShowsTheNewValuesAndResumesFromThere)
+{
+    auto display = flatDisplay(1, 60000, 500);
+    display->program(0).envelope(model::kRed).setNodes({{0, 0}, {60000, 240}});
+    display->program(0).envelope(model::kFlicker).setNodes({{0, 500}, {60000, 200}});
+    Rig rig(std::move(display));
+    auto& program = rig.display->program(0);
+    rig.transport.start();
+    rig.timers.advance(5000);
+    rig.transport.pause();
+    const bool onAtPause = program.run.on.load();
+
+    rig.transport.jumpTo(30);
+    EXPECT_TRUE(rig.transport.isPaused());
+    EXPECT_EQ(program.run.red.load(), 120);
+    EXPECT_EQ(program.run.period.load(), 350);
+    EXPECT_EQ(program.run.on.load(), onAtPause);
+    EXPECT_EQ(rig.host.repaints.load(), 501); // 5 s of ticks at 10 ms, then the jump's
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
+
+    rig.timers.advance(3000);
+    rig.transport.start();
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
+    EXPECT_EQ(program.run.red.load(), 120);
+}
+
+TEST(Transport, jumpingWhileStoppedDoesNothing)
+{
+    Rig rig(flatDisplay(1, 60000, 500));
+    rig.timers.advance(1000);
+    rig.transport.jumpTo(30);
+    EXPECT_EQ(rig.display->run.startTime.load(), 0u);
+    EXPECT_EQ(rig.display->program(0).run.startTime.load(), 0u);
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
+}
+
+TEST(Transport, everyOperationFailsWithoutADisplay)
+{
+    ManualTimerService timers;
+    RecordingHost host;
+    Transport transport(timers, host);
+    EXPECT_FALSE(transport.start());
+    EXPECT_FALSE(transport.pause());
+    EXPECT_FALSE(transport.resume());
+    EXPECT_FALSE(transport.stop());
+    transport.jumpTo(3);
+    EXPECT_EQ(timers.armedCount(), 0u);
+}
