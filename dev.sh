@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   portaudio19-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps imagemagick pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools
+  xvfb xauth x11-apps imagemagick xdotool python3 pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools
 )
 
 install_missing() {

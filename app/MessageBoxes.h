@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace glimra::app {
+
+//! The message boxes of the program, all with the caption "Glimra" and an OK button. This
+//! base class shows them; tests replace it to see what would have been shown. User interface
+//! thread.
+class MessageBoxes
+{
+public:
+    static const char* const kCaption;
+
+    virtual ~MessageBoxes() = default;
+
+    //! A failure the user must know about: warning icon. Waits until the box is closed.
+    //! parent is borrowed and may be null.
+    virtual void warning(QWidget* parent, const QString& text);
+    //! A notice or refusal: information icon. Waits until the box is closed.
+    virtual void information(QWidget* parent, const QString& text);
+};
+
+} // namespace glimra::app

@@ -1,0 +1,82 @@
+#include "model/CDisplay.h"
+#include "playback/QtPainter.h"
+#include "playback/Renderer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+
+using namespace glimra;
+
+namespace {
+
+constexpr int kColumns = 64;
+constexpr int kRows = 64;
+constexpr int kCell = 16;
+constexpr int kPatterns = 14;
+
+//! 64 x 64 cells of 16 x 16 pixels dealt at random over 14 patterns, playing, each pattern
+//! with random current colours, contrast and phase; border flags as asked.
+std::unique_ptr<model::CDisplay> bigDisplay(bool borders)
+{
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::uniform_int_distribution<int> which(0, kPatterns - 1);
+    auto display = std::make_unique<model::CDisplay>("Big", 60000, 1, kColumns, kRows, kCell, kCell, 1);
+    for (int p = 0; p < kPatterns; ++p) {
+        auto program = std::make_unique<model::CProgram>("Pattern", 60000);
+        program->pattern = std::make_unique<model::CPattern>("Cells");
+        program->pattern->border = borders ? 1 : 0;
+        program->run.red = value(random);
+        program->run.green = value(random);
+        program->run.blue = value(random);
+        program->run.contrast = value(random);
+        program->run.on = (value(random) & 1) != 0;
+        display->appendProgram(std::move(program));
+    }
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            display->program(static_cast<std::size_t>(which(random))).pattern->addCell(column, row);
+    display->run.playing = true;
+    return display;
+}
+
+void paintFrames(benchmark::State& state, bool borders)
+{
+    const auto display = bigDisplay(borders);
+    // The view's size for this program: the grid and a one-pixel margin.
+    QImage image(kColumns * kCell + 2, kRows * kCell + 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    std::mt19937 random(99);
+    for (auto _ : state) {
+        // Every frame, as while playing, some phases have changed since the last one.
+        auto& run = display->program(random() % kPatterns).run;
+        run.on = !run.on;
+        QPainter qp(&image);
+        playback::QtPainter painter(qp);
+        playback::renderDisplay(display.get(), {}, painter);
+        qp.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cells"] = kColumns * kRows;
+}
+
+void BM_PaintPlayingFrame(benchmark::State& state)
+{
+    paintFrames(state, false);
+}
+
+void BM_PaintPlayingFrameWithBorders(benchmark::State& state)
+{
+    paintFrames(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_PaintPlayingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintPlayingFrameWithBorders)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
