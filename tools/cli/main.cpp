@@ -29,7 +29,8 @@ const char* const kUsage = "usage:\n"
                            "  glimra-cli build FILE.json -o OUT.glm\n"
                            "  glimra-cli list presets.dat\n"
                            "  glimra-cli from-midi IN.mid -o OUT.glm [--pitch flicker|colour|contrast]\n"
-                           "                      [--velocity flicker|colour|contrast]\n";
+                           "                      [--velocity flicker|colour|contrast]\n"
+                           "  glimra-cli trace FILE.glm [--seconds S]\n";
 
 } // namespace
 
