@@ -238,8 +238,10 @@ void Archive::writeNewObjectTag(const ClassInfo& cls)
 {
     std::uint32_t classIndex = 0;
     for (const auto& [known, index] : m_writtenClasses)
-        if (known == &cls)
+        if (known == &cls) {
             classIndex = index;
+            break;
+        }
     if (classIndex == 0) {
         writeWord(0xFFFF);
         writeWord(cls.schema);
@@ -429,14 +431,6 @@ std::unique_ptr<CObject> Archive::readObject(const ClassInfo* expected)
     std::unique_ptr<CObject> object = cls->create();
     object->serialize(*this);
     return object;
-}
-
-void Archive::io(std::int32_t& v)
-{
-    if (isStoring())
-        writeInt(v);
-    else
-        v = readInt();
 }
 
 void Archive::io(std::string& s)

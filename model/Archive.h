@@ -197,7 +197,13 @@ public:
     std::uint64_t remaining() const;
 
     //! One field in either direction.
-    void io(std::int32_t& v);
+    void io(std::int32_t& v)
+    {
+        if (isStoring())
+            writeInt(v);
+        else
+            v = readInt();
+    }
     void io(std::string& s);
 
     template <class T> std::unique_ptr<T> readOwned()

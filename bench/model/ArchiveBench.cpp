@@ -74,6 +74,19 @@ void writeFile(benchmark::State& state)
     setCounters(state, std::filesystem::file_size(benchFile()));
 }
 
+// The same bytes to the file without the safe save's flush to the disk and rename: what the
+// archive and the file layer cost by themselves.
+void writeFileUnsynced(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FileSink sink(benchFile());
+        Archive ar(sink);
+        const_cast<CDisplay&>(program()).serialize(ar);
+        ar.flush();
+    }
+    setCounters(state, std::filesystem::file_size(benchFile()));
+}
+
 void readFile(benchmark::State& state)
 {
     writeProgramFile(program(), benchFile());
@@ -88,4 +101,5 @@ void readFile(benchmark::State& state)
 BENCHMARK(writeToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(writeFileUnsynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readFile)->Unit(benchmark::kMillisecond)->UseRealTime();
