@@ -186,8 +186,10 @@ bool MidiFileReader::readTrack(std::span<const std::uint8_t> track, int index, H
             std::span<const std::uint8_t> body;
             if (!in.take(length, body))
                 return fail(where + "a meta event runs past the end of the track");
-            if (type == 0x2F) // End of Track
+            if (type == 0x2F) { // End of Track
+                handler.endOfTrack(at);
                 return true;
+            }
             if (type == 0x51) {
                 if (body.size() < 3)
                     return fail(where + "a Set Tempo event is shorter than 3 bytes");

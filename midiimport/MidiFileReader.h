@@ -48,6 +48,8 @@ public:
                                   std::uint8_t data2) = 0;
         //! A Set Tempo meta event, in microseconds per quarter note.
         virtual void tempo(std::uint32_t tick, std::uint32_t microsecondsPerQuarter) = 0;
+        //! The End of Track meta event of a track; a track that has none ends without it.
+        virtual void endOfTrack(std::uint32_t tick) { (void)tick; }
         //! Any other meta event (status 0xFF with its type) or a system-exclusive event
         //! (status 0xF0 or 0xF7, type 0), with its data, which is valid only during the call.
         virtual void other(std::uint32_t tick, std::uint8_t status, std::uint8_t type,

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"list", runList},
     {"trace", runTrace},
     {"from-midi", runFromMidi},
+    {"render-audio", runRenderAudio},
 };
 
 const char* const kUsage = "usage:\n"
@@ -30,7 +31,8 @@ const char* const kUsage = "usage:\n"
                            "  glimra-cli list presets.dat\n"
                            "  glimra-cli from-midi IN.mid -o OUT.glm [--pitch flicker|colour|contrast]\n"
                            "                      [--velocity flicker|colour|contrast]\n"
-                           "  glimra-cli trace FILE.glm [--seconds S]\n";
+                           "  glimra-cli trace FILE.glm [--seconds S]\n"
+                           "  glimra-cli render-audio FILE.glm -o OUT.wav [--seconds S]\n";
 
 } // namespace
 

@@ -1,0 +1,73 @@
+#include "CliSupport.h"
+#include "Commands.h"
+#include "sound/OfflineRenderer.h"
+#include "sound/WavFileWriter.h"
+
+#include <cmath>
+
+namespace glimra::cli {
+
+// render-audio FILE.glm -o OUT.wav [--seconds S]: the program's sound as playback would play
+// it from the start, at full volume, rendered without a device into a 16-bit stereo WAV file.
+int runRenderAudio(const QStringList& args)
+{
+    QString input;
+    QString output;
+    double seconds = -1; // the program's duration
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("-o")) {
+            if (i + 1 == args.size())
+                return usageError("render-audio: -o needs a value");
+            if (!output.isEmpty())
+                return usageError("render-audio takes one output file");
+            output = args[++i];
+        } else if (arg == QLatin1String("--seconds")) {
+            bool ok = false;
+            seconds = i + 1 < args.size() ? args[++i].toDouble(&ok) : 0;
+            if (!ok || !std::isfinite(seconds) || seconds < 0)
+                return usageError("render-audio: --seconds needs a number of seconds");
+        } else if (arg.startsWith(QLatin1Char('-'))) {
+            return usageError(qPrintable(QStringLiteral("render-audio: unknown option '%1'").arg(arg)));
+        } else if (!input.isEmpty()) {
+            return usageError("render-audio takes one program file");
+        } else {
+            input = arg;
+        }
+    }
+    if (input.isEmpty() || output.isEmpty())
+        return usageError("render-audio needs a program file and -o with the output file");
+
+    const std::filesystem::path inputPath = argumentPath(input);
+    const std::filesystem::path outputPath = argumentPath(output);
+    std::unique_ptr<model::CDisplay> display;
+    if (const int status =
+            reportFileFailures(inputPath, [&] { display = model::readProgramFile(inputPath); }))
+        return status;
+
+    sound::OfflineRenderer renderer(*display);
+    const bool prepared = renderer.prepare();
+    for (const std::string& notice : renderer.notices())
+        printError(notice);
+    if (!prepared) {
+        for (const std::string& failure : renderer.failures())
+            printError(failure);
+        return 1;
+    }
+
+    const std::uint64_t frames =
+        seconds < 0 ? renderer.frameAtMs(static_cast<std::uint64_t>(std::max(display->duration, 0)))
+                    : static_cast<std::uint64_t>(std::llround(seconds * renderer.sampleRate()));
+    if (frames > sound::WavFileWriter::kMaxDataBytes / (2 * sound::OfflineRenderer::kChannels))
+        return usageError("render-audio: that is more sound than one WAV file can hold");
+
+    sound::WavFileWriter wav;
+    if (!wav.open(outputPath, renderer.sampleRate(), sound::OfflineRenderer::kChannels) ||
+        !renderer.render(frames, wav) || !wav.finish()) {
+        printError("glimra-cli: render-audio: " + wav.error());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace glimra::cli
