@@ -38,6 +38,8 @@ std::string replaceName(std::string_view pattern, std::string_view name)
     return out;
 }
 
+constexpr std::size_t kFileBufferSize = 256 * 1024;
+
 } // namespace
 
 ArchiveError::ArchiveError(ArchiveCause cause) : std::runtime_error(causeText(cause)), m_cause(cause) {}
@@ -115,8 +117,9 @@ FileSource::FileSource(const std::filesystem::path& path) : m_path(path)
     m_file = std::fopen(path.string().c_str(), "rb");
     if (m_file == nullptr)
         throw FileError::fromErrno(errno, path);
-    // The archive buffers by itself.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    // The archive hands over 4 096-byte blocks; the file layer gathers them into fewer system
+    // calls.
+    std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
         std::fclose(m_file);
@@ -149,7 +152,7 @@ FileSink::FileSink(const std::filesystem::path& path) : m_path(path)
     m_file = std::fopen(path.string().c_str(), "wb");
     if (m_file == nullptr)
         throw FileError::fromErrno(errno, path);
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
 }
 
 FileSink::~FileSink()
