@@ -176,7 +176,7 @@ bool OggVorbisSource::decodeUntil(std::size_t needBytes)
     return true;
 }
 
-void OggVorbisSource::emit(std::int16_t* out, std::size_t frames, std::int32_t gain) const
+void OggVorbisSource::emitFrames(std::int16_t* out, std::size_t frames, std::int32_t gain) const
 {
     const auto channels = static_cast<std::size_t>(m_channels);
     const std::int16_t* in = m_staging.data();
@@ -220,12 +220,12 @@ RenderResult OggVorbisSource::renderOnAudioThread(std::int16_t* out, std::size_t
         if (!decodeUntil(need)) {
             // The end: what is left, then silence to the end of the buffer.
             const std::size_t left = m_fill / frameBytes;
-            emit(to, left, gain);
+            emitFrames(to, left, gain);
             std::fill(to + left * outChannels, out + frames * outChannels, std::int16_t{0});
             m_fill = 0;
             return RenderResult::Complete;
         }
-        emit(to, chunk, gain);
+        emitFrames(to, chunk, gain);
         m_fill -= need;
         std::memmove(m_staging.data(), reinterpret_cast<const char*>(m_staging.data()) + need, m_fill);
         done += chunk;

@@ -73,7 +73,7 @@ private:
     struct Decoder;
 
     bool decodeUntil(std::size_t needBytes);
-    void emit(std::int16_t* out, std::size_t frames, std::int32_t gain) const;
+    void emitFrames(std::int16_t* out, std::size_t frames, std::int32_t gain) const;
     void setUpMix();
 
     std::unique_ptr<Decoder> m_decoder;

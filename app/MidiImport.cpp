@@ -1,0 +1,55 @@
+#include "MidiImport.h"
+
+#include "CGlimraView.h"
+#include "MidiImportUi.h"
+#include "midiimport/MidiConversion.h"
+#include "midiimport/MidiReadRecord.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <filesystem>
+
+namespace glimra::app {
+
+QString MidiImport::chooseMidiFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
+    dialog.setDefaultSuffix(QStringLiteral("mid"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+MidiImport::MidiImport(CGlimraView& view, MessageBoxes& boxes, FileChooser chooser)
+    : m_view(view), m_boxes(boxes), m_chooser(std::move(chooser))
+{}
+
+bool MidiImport::run()
+{
+    const QString chosen = m_chooser(&m_view);
+    if (chosen.isEmpty())
+        return false;
+
+    midiimport::MidiReadRecord record;
+    std::unique_ptr<model::CDisplay> display;
+    {
+        MidiImportUi ui(&m_view, m_boxes, &m_view.transport());
+        display = midiimport::convertMidiFile(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
+                                              record, ui);
+    }
+    if (!display)
+        return false;
+
+    // The new program plays its MIDI file at the volumes it stores: the wave line muted, the
+    // MIDI line at full range.
+    m_view.replaceDisplay(std::move(display));
+    m_view.sound().applyProgramVolumes(*m_view.display());
+    m_view.FitFrameToDisplay();
+    m_view.sound().PrepareSound();
+    return true;
+}
+
+} // namespace glimra::app

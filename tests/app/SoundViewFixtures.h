@@ -1,0 +1,87 @@
+#pragma once
+
+// A main window whose view plays its sound through fake outputs, for the tests of the view's
+// sound and of the MIDI import.
+
+#include "CGlimraView.h"
+#include "CMainFrame.h"
+#include "MessageBoxes.h"
+#include "model/InstallFolder.h"
+#include "sound/FakeAudioOutput.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace glimra::test {
+
+//! Widgets need an application object for the whole run.
+class QtEnvironment final : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "app_sound_tests";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+inline testing::Environment* const g_qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+//! Keeps the texts of the boxes instead of showing them.
+class RecordingBoxes final : public app::MessageBoxes
+{
+public:
+    void warning(QWidget* /*parent*/, const QString& text) override { warnings << text; }
+    void information(QWidget* /*parent*/, const QString& text) override { notices << text; }
+
+    QStringList warnings;
+    QStringList notices;
+};
+
+//! The program's main window as it starts, with the presets.dat of the build, its sound
+//! going to fake outputs that the test can inspect and make fail.
+class SoundView : public testing::Test
+{
+protected:
+    //! Builds the window; setUp() is the test's, after it has arranged the outputs.
+    void SetUp() override
+    {
+        model::setExecutableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+        // One view at a time: a view going away marks every view's timers as gone.
+        frame.reset();
+        frame = std::make_unique<app::CMainFrame>(boxes);
+        auto waveOutput = std::make_unique<sound::FakeAudioOutput>();
+        auto midiOutput = std::make_unique<sound::FakeAudioOutput>();
+        wave = waveOutput.get();
+        midi = midiOutput.get();
+        view().setSoundDevices({std::move(waveOutput), std::move(midiOutput)});
+    }
+    void TearDown() override { frame.reset(); }
+
+    //! The view's first set-up, then the window shown.
+    void setUpView()
+    {
+        ASSERT_TRUE(view().setUp()) << boxes.warnings.join(QLatin1Char('\n')).toStdString();
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    app::CGlimraView& view() { return frame->view(); }
+
+    RecordingBoxes boxes;
+    std::unique_ptr<app::CMainFrame> frame;
+    sound::FakeAudioOutput* wave = nullptr; // owned by the view's sound
+    sound::FakeAudioOutput* midi = nullptr;
+};
+
+} // namespace glimra::test
