@@ -1,12 +1,17 @@
 #include "CGlimraView.h"
 
+#include "AppSettings.h"
+#include "CGlimraApp.h"
 #include "CMainFrame.h"
+#include "Dialogs.h"
 #include "MessageBoxes.h"
+#include "MidiImport.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "playback/QtPainter.h"
 #include "playback/Renderer.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -16,7 +21,9 @@
 namespace glimra::app {
 
 CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
-    : QWidget(parent), m_boxes(boxes), m_transport(std::make_unique<playback::Transport>(m_timers, *this))
+    : QWidget(parent), m_boxes(boxes), m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery())),
+      m_transport(std::make_unique<playback::Transport>(m_timers, *this, m_sound.get())),
+      m_files(std::make_unique<FileCommands>(*this, boxes))
 {
     // A view that is created again (tests, or a later window) makes timer callbacks live again.
     playback::setGuardWord(playback::kGuardAlive);
@@ -29,6 +36,7 @@ CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
 CGlimraView::~CGlimraView()
 {
     m_transport->stop();
+    m_sound->ShutdownSound();
     playback::setGuardWord(playback::kGuardGone);
     // The transport goes before the program it drives and the timer service it uses.
     m_transport.reset();
@@ -43,15 +51,52 @@ bool CGlimraView::setUp()
         m_boxes.warning(this, QString::fromLatin1(model::kPresetsMessage));
         return false;
     }
+    m_transport->setRefreshInterval(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin,
+                                                         playback::Transport::kDefaultRefreshInterval));
     replaceDisplay(model::DisplayFromPreset(m_presets, 0, m_transport.get()), 0);
+    m_files->updateTitle();
+    m_files->setCurrentPath(m_files->defaultFileName());
     FitFrameToDisplay();
+    m_sound->InitSound();
+    // At start-up the program's volumes count only where the volume controls came up.
+    if (m_sound->volume().isAvailable())
+        m_sound->applyProgramVolumes(*m_display);
+    m_sound->PrepareSound();
+    // A file named on the command line opens before the main window is first shown.
+    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
+        m_files->OpenByPath(QString(app->pendingFile()));
     return true;
+}
+
+void CGlimraView::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_transport->stop();
+    m_sound->ShutdownSound();
+    m_files->askToSave(false);
+    AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin, m_transport->refreshInterval());
+}
+
+ViewSound::PlayingQuery CGlimraView::playingQuery()
+{
+    return [this] { return m_transport && m_transport->isPlaying() && !m_transport->isPaused(); };
+}
+
+void CGlimraView::setSoundDevices(ViewSound::Devices devices)
+{
+    m_transport->setSoundControl(nullptr);
+    m_sound = std::make_unique<ViewSound>(m_boxes, *this, playingQuery(), std::move(devices));
+    m_sound->setDisplay(m_display.get());
+    m_transport->setSoundControl(m_sound.get());
 }
 
 void CGlimraView::replaceDisplay(std::unique_ptr<model::CDisplay> display, int presetIndex)
 {
     m_transport->stop();
     m_transport->setDisplay(display.get());
+    m_sound->setDisplay(display.get());
     // The old program is destroyed only now that nothing plays it and nothing points at it.
     std::swap(m_display, display);
     display.reset();
@@ -89,6 +134,24 @@ void CGlimraView::FitFrameToDisplay()
         mainFrame->fitAroundView();
 }
 
+void CGlimraView::onFileNew() {}
+
+void CGlimraView::onFileOpen() {}
+
+void CGlimraView::onFileEdit() {}
+
+void CGlimraView::onFileOptions()
+{
+    // The new value plays from the next start and is stored at exit.
+    if (const auto macroMin = CGlimraApp::dialogs().options(this, m_transport->refreshInterval()))
+        m_transport->setRefreshInterval(*macroMin);
+}
+
+void CGlimraView::onViewController()
+{
+    FitFrameToDisplay();
+}
+
 void CGlimraView::onControlPlay()
 {
     m_transport->start();
@@ -103,6 +166,12 @@ void CGlimraView::onControlStop()
 {
     m_transport->stop();
     requestRepaint(true);
+}
+
+void CGlimraView::onCreateFromMidiFile()
+{
+    onControlStop();
+    MidiImport(*this, m_boxes).run();
 }
 
 void CGlimraView::requestRepaint(bool erase)
@@ -153,6 +222,13 @@ void CGlimraView::paintEvent(QPaintEvent* /*event*/)
     }
     playback::QtPainter adapter(painter);
     playback::renderDisplay(m_display.get(), placement, adapter);
+}
+
+void CGlimraView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        onViewController();
+    QWidget::mousePressEvent(event);
 }
 
 void CGlimraView::resizeEvent(QResizeEvent* event)

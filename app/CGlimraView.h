@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCommands.h"
+#include "ViewSound.h"
 #include "model/CDisplay.h"
 #include "model/CPresets.h"
 #include "playback/RealTimerService.h"
@@ -33,11 +35,18 @@ public:
     //! its way does nothing.
     ~CGlimraView() override;
 
-    //! The first set-up: reads presets.dat from the installation folder, makes the first
-    //! preset the current program and fits the frame to it. When the presets cannot be read it
-    //! shows the file's or archive's message (if any), then the presets message, and returns
-    //! false: the program cannot continue.
+    //! The first set-up: reads presets.dat from the installation folder, reads "MacroMin",
+    //! makes the first preset the current program, titles the window and fits the frame to
+    //! it, brings up the sound and finally opens the application's pending file, if any. When
+    //! the presets cannot be read it shows the file's or archive's message (if any), then the
+    //! presets message, and returns false: the program cannot continue.
     bool setUp();
+    //! The view's part of the exit, before it is destroyed: stops playback and the sound, asks
+    //! to save a modified program and writes "MacroMin". Once only.
+    void tearDown();
+
+    //! The current program's file and the file commands.
+    FileCommands& files() { return *m_files; }
 
     //! The current program; null only before setUp has succeeded.
     model::CDisplay* display() const { return m_display.get(); }
@@ -51,6 +60,18 @@ public:
 
     playback::Transport& transport() { return *m_transport; }
 
+    //! The current program's sound, its volumes and the sound control the transport drives.
+    ViewSound& sound() { return *m_sound; }
+    //! Plays the sound through devices instead of the default output device (tests); only
+    //! before setUp.
+    void setSoundDevices(ViewSound::Devices devices);
+    //! The current wave and MIDI volumes, which a program stores when it is saved.
+    SoundVolumes currentVolumes() const { return m_sound->currentVolumes(); }
+
+    //! Creates a program from a MIDI file the user chooses and makes it current; playback
+    //! stops first.
+    void onCreateFromMidiFile();
+
     //! The size the view takes for display in a frame that is not maximized: the grid's pixels
     //! with a margin of one pixel on every side.
     static QSize fittedSize(const model::CDisplay& display);
@@ -58,6 +79,20 @@ public:
     //! at fittedSize and fits the frame around the view and its menu bar, keeping the frame's
     //! position.
     void FitFrameToDisplay();
+
+    //! File > New: the New flow. Not built yet: does nothing.
+    void onFileNew();
+    //! File > Open: the Load Display flow. Not built yet: does nothing.
+    void onFileOpen();
+    //! File > Edit: the editor. Not built yet: does nothing.
+    void onFileEdit();
+    //! File > Options: the Options dialog sets the refresh interval of the next start.
+    void onFileOptions();
+    //! View > Controller and a left click in the view: shows or hides the controller, then
+    //! fits the frame to the display. The controller is not built yet: only the fitting is done.
+    void onViewController();
+    //! Whether the controller window exists (the View menu's check mark).
+    bool hasController() const { return false; }
 
     //! Control > Play: start, or resume when paused.
     void onControlPlay();
@@ -74,16 +109,22 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    ViewSound::PlayingQuery playingQuery();
+
     MessageBoxes& m_boxes;
     // Declared in the order they must be built: the transport last, so that it is destroyed
-    // first, while the timer service and the program it drives still exist.
+    // first, while the timer service, the sound and the program it drives still exist.
     playback::RealTimerService m_timers;
     model::CPresets m_presets;
     std::unique_ptr<model::CDisplay> m_display;
     int m_presetIndex = -1;
+    std::unique_ptr<ViewSound> m_sound;
     std::unique_ptr<playback::Transport> m_transport;
+    std::unique_ptr<FileCommands> m_files;
+    bool m_tornDown = false;
 
     std::atomic<bool> m_eraseNext{true};      // the next paint clears the background first
     std::atomic<bool> m_repaintPosted{false}; // a repaint from the timer thread is on its way

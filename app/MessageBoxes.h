@@ -6,9 +6,9 @@ class QWidget;
 
 namespace glimra::app {
 
-//! The message boxes of the program, all with the caption "Glimra" and an OK button. This
-//! base class shows them; tests replace it to see what would have been shown. User interface
-//! thread.
+//! The message boxes of the program, all with the caption "Glimra": notices and failures with
+//! an OK button, questions with Yes and No. This base class shows them; tests replace it to see
+//! what would have been shown and to answer. User interface thread.
 class MessageBoxes
 {
 public:
@@ -21,6 +21,9 @@ public:
     virtual void warning(QWidget* parent, const QString& text);
     //! A notice or refusal: information icon. Waits until the box is closed.
     virtual void information(QWidget* parent, const QString& text);
+    //! A question: question icon, buttons Yes and No. True when the user answered Yes. Waits
+    //! until the box is closed.
+    virtual bool question(QWidget* parent, const QString& text);
 };
 
 } // namespace glimra::app

@@ -1,6 +1,7 @@
-#include "CGlimraView.h"
-#include "CMainFrame.h"
+#include "CGlimraApp.h"
+#include "Dialogs.h"
 #include "MessageBoxes.h"
+#include "SingleInstance.h"
 #include "model/InstallFolder.h"
 
 #include <QApplication>
@@ -8,17 +9,20 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Glimra"));
     glimra::model::setExecutableFolder(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 
+    // Before anything else: whether another copy runs. It ends this one silently.
+    const glimra::app::SingleInstance instance(glimra::app::SingleInstance::defaultFolder());
+
     glimra::app::MessageBoxes boxes;
-    glimra::app::CMainFrame frame(boxes);
-    // Without presets there is no program to show: the view has said why.
-    if (!frame.view().setUp())
-        return 1;
-    frame.show();
-    return app.exec();
+    glimra::app::Dialogs dialogs;
+    glimra::app::CGlimraApp glimra(boxes, dialogs);
+    if (!glimra.InitInstance(instance.alreadyExisted(), QCoreApplication::arguments().mid(1)))
+        return glimra.exitCode();
+    QApplication::exec();
+    return glimra.ExitInstance();
 }

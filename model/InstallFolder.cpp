@@ -39,6 +39,12 @@ std::filesystem::path installationFolder()
     std::error_code ec;
     if (!own.empty() && std::filesystem::exists(own / kPresetsFileName, ec))
         return own;
+    // An installation keeps its data folder beside its bin folder wherever it was put.
+    if (!own.empty()) {
+        const std::filesystem::path installed = (own / GLIMRA_DATA_DIR_FROM_BIN).lexically_normal();
+        if (std::filesystem::exists(installed / kPresetsFileName, ec))
+            return installed;
+    }
     return std::filesystem::path(GLIMRA_DATA_DIR);
 }
 

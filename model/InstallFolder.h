@@ -8,7 +8,8 @@ namespace glimra::model {
 void setExecutableFolder(const std::filesystem::path& folder);
 
 //! The folder that holds presets.dat: the executable's own folder when presets.dat is
-//! there (a build tree), else the installed data folder.
+//! there (a build tree), else the installation's data folder beside the executable's bin
+//! folder when presets.dat is there, else the configured installed data folder.
 std::filesystem::path installationFolder();
 
 //! A media file name stored in a program: a name without a folder separator names a file

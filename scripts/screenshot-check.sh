@@ -46,6 +46,11 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$XDG_CONFIG_HOME/Kestrel"
 printf '[Settings]\nSuppressWelcome=1\n' >"$XDG_CONFIG_HOME/Kestrel/Glimra.conf"
+# The desktop files the program writes for the user, and its single-instance marker, too.
+export XDG_DATA_HOME=$WORK/data
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 "$BIN_DIR/glimra-cli" dump --presets "$BIN_DIR/presets.dat" >"$WORK/presets.json"
 
@@ -54,10 +59,11 @@ fail() {
     exit 1
 }
 
-# The id of the first visible window named exactly Glimra, waiting up to 20 s.
+# The id of the first visible window named Glimra (a message box) or "Glimra - NAME" (the main
+# window), waiting up to 20 s.
 wait_window() {
     local id
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glimra$' 2>/dev/null | head -1) || true
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glimra( - .*)?$' 2>/dev/null | head -1) || true
     [ -n "$id" ] || return 1
     echo "$id"
 }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,11 +36,19 @@ public:
         static char name[] = "app_tests";
         static char* argv[] = {name, nullptr};
         m_app = std::make_unique<QApplication>(argc, argv);
+        // Closing the frame stores its placement and "MacroMin": in settings of the run's own.
+        m_settings = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_settings.reset();
+    }
 
 private:
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QTemporaryDir> m_settings;
 };
 
 testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -287,8 +296,11 @@ TEST_F(MainFrame, menusCarryTheirTextsAndAltXDoesNothingAlthoughExitShowsIt)
         for (QAction* item : top->menu()->actions())
             items << item->text();
     }
-    EXPECT_EQ(titles, (QStringList{"&File", "&Control"}));
-    EXPECT_EQ(items, (QStringList{"E&xit\tAlt+X", "&Play", "Pa&use", "&Stop"}));
+    // Menu 128; separators and the recent-file placeholder have no text.
+    EXPECT_EQ(titles, (QStringList{"&File", "&Control", "&View", "&Help"}));
+    EXPECT_EQ(items, (QStringList{"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Edit...", "&Save\tCtrl+S",
+                                  "Save &As...", "", "&Options...", "", "E&xit\tAlt+X", "", "", "&Play",
+                                  "Pa&use", "&Stop", "&Controller", "&Help Topics", "", "&About Glimra..."}));
 
     QAction* exit = frame->action(CMainFrame::kIdAppExit);
     ASSERT_NE(exit, nullptr);

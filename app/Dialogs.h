@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace glimra::app {
+
+//! What the user did in the Welcome dialog.
+struct WelcomeAnswer
+{
+    enum class Choice
+    {
+        DontContinue, // "Don't continue": the program ends
+        Continue,     // "Continue"
+        Closed,       // Esc or the close box: the start goes on, nothing is stored
+    };
+    Choice choice = Choice::Closed;
+    bool dontShowAgain = false; // "Don't show me this warning again" was ticked
+};
+
+//! The modal dialogs of the shell. This base class shows the real ones; tests replace it to
+//! answer for the user. Every function waits until its dialog is closed. parent is borrowed
+//! and may be null. User interface thread.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    //! The Welcome dialog, shown before any other window exists.
+    virtual WelcomeAnswer welcome();
+    //! The open dialog for program files; the chosen full path, empty when cancelled.
+    virtual QString openFileName(QWidget* parent);
+    //! The save dialog for program files proposing proposed (a file name or a full path); it
+    //! asks before overwriting. The chosen full path, empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& proposed);
+    //! The Options dialog opened on macroMin (ms); the new "MacroMin" on OK, nothing on Cancel.
+    virtual std::optional<int> options(QWidget* parent, int macroMin);
+    //! The About box.
+    virtual void about(QWidget* parent);
+    //! The print dialog on printer; true when the user chose to print.
+    virtual bool print(QWidget* parent, QPrinter& printer);
+};
+
+} // namespace glimra::app

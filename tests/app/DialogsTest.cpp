@@ -1,0 +1,309 @@
+// Options, About with its links, help and the desktop files.
+
+#include "AboutDialog.h"
+#include "CStaticLink.h"
+#include "DesktopIntegration.h"
+#include "HelpWindow.h"
+#include "OptionsDialog.h"
+#include "ShellTestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QWhatsThis>
+
+using namespace glimra;
+using app::AppSettings;
+using app::CMainFrame;
+using test::Shell;
+
+namespace {
+
+QPushButton* button(QWidget& dialog, const char* text)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QString::fromLatin1(text))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(OptionsDialog, showsMacroMinAtItsSliderPositionAndOkGivesThatPositionsValue)
+{
+    struct Case
+    {
+        int macroMin;
+        int position; // the formula's
+        int shown;    // the slider's
+        int onOk;
+    };
+    const Case cases[] = {
+        {10, 4, 4, 10}, {12, 3, 3, 15},  {7, 4, 4, 10},  {30, 0, 0, 30},
+        {5, 5, 5, 5},   {40, -2, 0, 30}, {33, 0, 0, 30}, {-20, 10, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macroMin);
+        EXPECT_EQ(app::OptionsDialog::positionFor(c.macroMin), c.position);
+        app::OptionsDialog dialog(c.macroMin);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.slider()->value(), c.shown);
+        QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.macroMin(), c.onOk);
+    }
+
+    app::OptionsDialog dialog(10);
+    EXPECT_EQ(dialog.windowTitle(), "Options");
+    EXPECT_EQ(dialog.findChild<QGroupBox*>()->title(), "Performance");
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels,
+              (QStringList{"Low", "High",
+                           "Reduce this setting if you experience problems such as incompletely drawn "
+                           "displays or sound glitches."}));
+    EXPECT_EQ(dialog.slider()->minimum(), 0);
+    EXPECT_EQ(dialog.slider()->maximum(), 5);
+    EXPECT_EQ(dialog.slider()->tickPosition(), QSlider::TicksAbove);
+    // The slider fully left is 30 ms, fully right 5 ms.
+    dialog.show();
+    dialog.slider()->setFocus();
+    QTest::keyClick(dialog.slider(), Qt::Key_Home);
+    EXPECT_EQ(dialog.macroMin(), 30);
+    QTest::keyClick(dialog.slider(), Qt::Key_End);
+    EXPECT_EQ(dialog.macroMin(), 5);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(Shell, optionsSetsTheIntervalOfTheNextStartAndExitAlwaysWritesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<int> stored;
+        std::optional<int> answer; // none: Cancel
+        int openedWith;
+        int written;
+    };
+    const Case cases[] = {
+        {"never used", std::nullopt, std::nullopt, -1, 10},
+        {"cancelled", 12, std::nullopt, 12, 12},
+        {"fully left", std::nullopt, 30, 10, 30},
+        {"fully right", 20, 5, 20, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::PrivateFolders own;
+        if (c.stored)
+            AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin, *c.stored);
+        ASSERT_TRUE(start());
+        dialogs.optionsOpenedWith.clear();
+        dialogs.optionsAnswer = c.answer;
+        if (c.openedWith >= 0) {
+            frame().action(CMainFrame::kIdFileOptions)->trigger();
+            EXPECT_EQ(dialogs.optionsOpenedWith, QList<int>{c.openedWith});
+        }
+        EXPECT_EQ(view().transport().refreshInterval(), c.written);
+        exit();
+        EXPECT_EQ(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin, -1), c.written);
+    }
+}
+
+TEST(AboutDialog, creditsTheLibrariesAndItsLinksTurnPurpleOnceOpenedOrBeep)
+{
+    QList<QUrl> opened;
+    bool openWorks = true;
+    int beeps = 0;
+    app::CStaticLink::setDesktop(
+        [&](const QUrl& url) {
+            opened << url;
+            return openWorks;
+        },
+        [&] { ++beeps; });
+
+    {
+        app::AboutDialog about;
+        EXPECT_EQ(about.windowTitle(), "About Glimra");
+        QString texts;
+        for (const QLabel* label : about.findChildren<QLabel*>())
+            texts += label->text() + QLatin1Char('\n');
+        EXPECT_TRUE(texts.contains(QStringLiteral("Glimra Version 1.1")));
+        for (const char* library : {"Qt", "PortAudio", "libvorbis", "FluidSynth"})
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(library))) << library;
+        ASSERT_EQ(about.links().size(), 5);
+        EXPECT_EQ(about.links().front()->text(), "Glimra on the Web");
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+
+        for (app::CStaticLink* link : about.links()) {
+            EXPECT_FALSE(link->visited());
+            EXPECT_EQ(link->textColour(), QColor(0, 0, 255));
+            EXPECT_TRUE(link->font().underline());
+            EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        }
+        app::CStaticLink* qt = about.links().at(1);
+        QTest::mouseClick(qt, Qt::LeftButton);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.front(), QUrl(qt->link()));
+        EXPECT_TRUE(qt->visited());
+        EXPECT_EQ(qt->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+        EXPECT_EQ(beeps, 0);
+
+        openWorks = false;
+        app::CStaticLink* web = about.links().front();
+        QTest::mouseClick(web, Qt::LeftButton);
+        EXPECT_EQ(opened.size(), 2);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_FALSE(web->visited());
+        EXPECT_EQ(web->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        // The program's own link opens its manual.
+        EXPECT_EQ(opened.back(), QUrl::fromLocalFile(app::HelpWindow::manualPath()));
+    }
+
+    // Every opening of the box starts with unvisited links.
+    app::AboutDialog again;
+    for (const app::CStaticLink* link : again.links())
+        EXPECT_FALSE(link->visited());
+
+    // A link without an address opens its own text.
+    openWorks = true;
+    app::CStaticLink bare(QStringLiteral("www.example.org"));
+    bare.open();
+    EXPECT_EQ(opened.back(), QUrl(QStringLiteral("http://www.example.org")));
+    EXPECT_TRUE(bare.visited());
+    app::CStaticLink::setDesktop({}, {});
+}
+
+TEST_F(Shell, helpTopicsF1AndShiftF1OpenTheManualWhereTheUserIs)
+{
+    ASSERT_TRUE(start());
+    const QUrl manual = QUrl::fromLocalFile(app::HelpWindow::manualPath());
+    ASSERT_TRUE(QFile::exists(app::HelpWindow::manualPath()));
+
+    frame().action(CMainFrame::kIdHelpFinder)->trigger();
+    auto* help = qobject_cast<app::HelpWindow*>(QApplication::activeWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<app::HelpWindow*>(w); h != nullptr && h->isVisible())
+                help = h;
+        return help != nullptr;
+    }));
+    EXPECT_TRUE(help->topic().isEmpty());
+    EXPECT_EQ(help->source().adjusted(QUrl::RemoveFragment), manual);
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("epilepsy")));
+    help->close();
+
+    // F1 in a dialog opens its section; F1 in the main window the contents.
+    app::OptionsDialog options(10);
+    options.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+    options.activateWindow();
+    options.slider()->setFocus();
+    QTest::keyClick(options.slider(), Qt::Key_F1);
+    EXPECT_EQ(app::HelpWindow::contextTopic(), "options");
+    help = app::HelpWindow::showContextHelp();
+    EXPECT_EQ(help->topic(), "options");
+    EXPECT_EQ(help->source().fragment(), "options");
+    options.close();
+
+    frame().activateWindow();
+    view().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame(); }));
+    EXPECT_TRUE(app::HelpWindow::contextTopic().isEmpty());
+
+    // Shift+F1: What's This mode.
+    QTest::keyClick(&frame(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST(Manual, holdsEverySectionThatTheProgramsHelpOpens)
+{
+    const test::PrivateFolders own;
+    test::FakeBoxes boxes;
+    CMainFrame frame(boxes);
+    QSet<QString> topics{QStringLiteral("welcome"), QStringLiteral("options"), QStringLiteral("about"),
+                         QStringLiteral("warning")};
+    for (QAction* top : frame.menuBar()->actions()) {
+        topics << top->menu()->property(app::HelpWindow::kTopicProperty).toString();
+        for (QAction* item : top->menu()->actions())
+            if (const QString topic = item->property(app::HelpWindow::kTopicProperty).toString();
+                !topic.isEmpty())
+                topics << topic;
+    }
+    QFile file(app::HelpWindow::manualPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    for (const QString& topic : topics) {
+        EXPECT_FALSE(topic.isEmpty());
+        EXPECT_TRUE(manual.contains(QStringLiteral("id=\"%1\"").arg(topic))) << topic.toStdString();
+    }
+    // Every link inside the manual leads to one of its sections.
+    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    for (auto match = link.globalMatch(manual); match.hasNext();) {
+        const QString target = match.next().captured(1);
+        EXPECT_TRUE(manual.contains(QStringLiteral("id=\"%1\"").arg(target))) << target.toStdString();
+    }
+}
+
+TEST(DesktopIntegration, writesTheUsersCopiesOfWhatTheDesktopLacksOnce)
+{
+    const QTemporaryDir home;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+
+    EXPECT_TRUE(
+        app::DesktopIntegration::registerDocumentType(home.path(), QStringLiteral("/opt/my apps/glimra")));
+    const QString entryPath = QDir(home.path()).filePath(QStringLiteral("applications/glimra.desktop"));
+    const QString entry = QString::fromUtf8(test::fileBytes(entryPath));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/my apps/glimra\" %f\n"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=application/x-glimra;\n")));
+    const QString mime = QString::fromUtf8(
+        test::fileBytes(QDir(home.path()).filePath(QStringLiteral("mime/packages/glimra.xml"))));
+    EXPECT_TRUE(mime.contains(QStringLiteral("type=\"application/x-glimra\"")));
+    EXPECT_TRUE(mime.contains(QStringLiteral("<glob pattern=\"*.glm\"/>")));
+    EXPECT_TRUE(mime.contains(QStringLiteral("Glimra Document")));
+    const QImage icon(QDir(home.path()).filePath(QStringLiteral("icons/hicolor/48x48/apps/glimra.png")));
+    EXPECT_EQ(icon.size(), QSize(48, 48));
+
+    // What the desktop has now is left alone.
+    QFile changed(entryPath);
+    ASSERT_TRUE(changed.open(QIODevice::Append));
+    changed.write("# the user's own\n");
+    changed.close();
+    app::DesktopIntegration::registerDocumentType(home.path(), QStringLiteral("/elsewhere/glimra"));
+    EXPECT_TRUE(QString::fromUtf8(test::fileBytes(entryPath)).endsWith(QStringLiteral("# the user's own\n")));
+
+    // Failures are ignored.
+    EXPECT_FALSE(app::DesktopIntegration::registerDocumentType(QStringLiteral("/proc/no/such/place"),
+                                                               QStringLiteral("/usr/bin/glimra")));
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST(DesktopIntegration, theOpenCommandQuotesTheProgramsPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/glimra", "Exec=\"/usr/bin/glimra\" %f"},
+        {"/opt/a b/gl\"i$m`a", "Exec=\"/opt/a b/gl\\\\\"i\\\\$m\\\\`a\" %f"},
+        {"/x/100%/glimra", "Exec=\"/x/100%%/glimra\" %f"},
+        {"/x\\y/glimra", "Exec=\"/x\\\\\\\\y/glimra\" %f"},
+    };
+    for (const auto& [executable, exec] : cases) {
+        const QByteArray entry = app::DesktopIntegration::desktopEntry(QString::fromUtf8(executable));
+        EXPECT_TRUE(entry.split('\n').contains(QByteArray(exec))) << executable << "\n"
+                                                                  << entry.toStdString();
+    }
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// Fakes and fixtures of the shell tests: message boxes and dialogs that answer for the user,
+// settings and desktop folders of the test's own, and a started application object.
+
+#include "AppSettings.h"
+#include "CGlimraApp.h"
+#include "CGlimraView.h"
+#include "CMainFrame.h"
+#include "Dialogs.h"
+#include "FileCommands.h"
+#include "MessageBoxes.h"
+#include "model/CDisplay.h"
+#include "model/ProgramFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace glimra::test {
+
+//! Keeps the texts of the boxes instead of showing them and answers questions with the
+//! answers queued in yes (No when none is left).
+class FakeBoxes final : public app::MessageBoxes
+{
+public:
+    void warning(QWidget* /*parent*/, const QString& text) override
+    {
+        warnings << text;
+        windowShownAtLastBox = false;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            windowShownAtLastBox = windowShownAtLastBox || window->isVisible();
+    }
+    void information(QWidget* /*parent*/, const QString& text) override { notices << text; }
+    bool question(QWidget* /*parent*/, const QString& text) override
+    {
+        questions << text;
+        if (yes.empty())
+            return false;
+        const bool answer = yes.front();
+        yes.pop_front();
+        return answer;
+    }
+
+    QStringList warnings;
+    QStringList notices;
+    QStringList questions;
+    std::deque<bool> yes;
+    bool windowShownAtLastBox = false; // whether any window was on screen when the last warning came
+};
+
+//! Answers the shell's dialogs with what the test queued; an empty file name is a cancel.
+class FakeDialogs final : public app::Dialogs
+{
+public:
+    app::WelcomeAnswer welcome() override
+    {
+        ++welcomeShown;
+        return welcomeAnswer;
+    }
+    QString openFileName(QWidget* /*parent*/) override { return next(openNames); }
+    QString saveFileName(QWidget* /*parent*/, const QString& proposed) override
+    {
+        proposedNames << proposed;
+        return next(saveNames);
+    }
+    std::optional<int> options(QWidget* /*parent*/, int macroMin) override
+    {
+        optionsOpenedWith << macroMin;
+        return optionsAnswer;
+    }
+    void about(QWidget* /*parent*/) override { ++aboutShown; }
+    bool print(QWidget* /*parent*/, QPrinter& printer) override
+    {
+        return printAnswer ? printAnswer(printer) : false;
+    }
+
+    app::WelcomeAnswer welcomeAnswer{app::WelcomeAnswer::Choice::Continue, false};
+    int welcomeShown = 0;
+    std::deque<QString> openNames;
+    std::deque<QString> saveNames;
+    QStringList proposedNames;
+    std::optional<int> optionsAnswer;
+    QList<int> optionsOpenedWith;
+    int aboutShown = 0;
+    std::function<bool(QPrinter&)> printAnswer;
+
+private:
+    static QString next(std::deque<QString>& names)
+    {
+        if (names.empty())
+            return {};
+        QString name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+//! Settings, desktop files and the single-instance marker of the test's own: a fresh folder
+//! for every test.
+class PrivateFolders
+{
+public:
+    PrivateFolders()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           m_root.filePath(QStringLiteral("config")));
+    }
+    //! The store's file, which holds whatever the program wrote.
+    QString settingsFile() const { return m_root.filePath(QStringLiteral("config/Kestrel/Glimra.conf")); }
+    QString dataHome() const { return m_root.filePath(QStringLiteral("data")); }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+//! A test with private settings and an application object started with fakes.
+class Shell : public testing::Test
+{
+protected:
+    //! Starts the application with arguments; the Welcome dialog is off unless the test
+    //! stored something else first.
+    bool start(const QStringList& arguments = {}, bool welcomeOff = true)
+    {
+        if (welcomeOff)
+            app::AppSettings::writeInt(app::AppSettings::kSection, app::AppSettings::kSuppressWelcome, 1);
+        app = std::make_unique<app::CGlimraApp>(boxes, dialogs);
+        app->setDataHome(folders.dataHome());
+        return app->InitInstance(false, arguments);
+    }
+    //! Closes the main window and ends the application as the program does at exit.
+    void exit()
+    {
+        frame().close();
+        app->ExitInstance();
+        app.reset();
+    }
+    void TearDown() override { app.reset(); }
+
+    app::CMainFrame& frame() { return *app->mainFrame(); }
+    app::CGlimraView& view() { return frame().view(); }
+    app::FileCommands& files() { return view().files(); }
+    QString title() { return frame().windowTitle(); }
+
+    //! Writes display as a program file named name in the test's folder; its full path.
+    QString writeProgram(const model::CDisplay& display, const QString& name)
+    {
+        const QString path = folders.path(name);
+        model::writeProgramFile(display, QFile::encodeName(path).toStdString());
+        return path;
+    }
+
+    PrivateFolders folders;
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    std::unique_ptr<app::CGlimraApp> app;
+};
+
+//! A program with name and geometry and no patterns.
+inline std::unique_ptr<model::CDisplay> plainDisplay(const std::string& name, int columns = 8, int rows = 8,
+                                                     int cellWidth = 12, int cellHeight = 14)
+{
+    return std::make_unique<model::CDisplay>(name, 60000, 1, columns, rows, cellWidth, cellHeight, 1);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace glimra::test
