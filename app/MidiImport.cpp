@@ -1,6 +1,7 @@
 #include "MidiImport.h"
 
 #include "CGlimraView.h"
+#include "FileCommands.h"
 #include "MidiImportUi.h"
 #include "midiimport/MidiConversion.h"
 #include "midiimport/MidiReadRecord.h"
@@ -43,10 +44,16 @@ bool MidiImport::run()
     if (!display)
         return false;
 
-    // The new program plays its MIDI file at the volumes it stores: the wave line muted, the
-    // MIDI line at full range.
     m_view.replaceDisplay(std::move(display));
+    // No file holds the new program yet: Save asks for a name, proposing the program's.
+    FileCommands& files = m_view.files();
+    files.setModified(true);
+    files.setFileBacked(false);
+    files.setCurrentPath(files.defaultFileName());
+    // It plays its MIDI file at the volumes it stores: the wave line muted, the MIDI line at
+    // full range.
     m_view.sound().applyProgramVolumes(*m_view.display());
+    files.updateTitle();
     m_view.FitFrameToDisplay();
     m_view.sound().PrepareSound();
     return true;

@@ -210,6 +210,10 @@ TEST_F(SoundView, creatingAProgramFromAMidiFileInstallsItWithTheChosenMappingIts
     EXPECT_EQ(d->soundOptions, model::kSoundMidi);
     EXPECT_EQ(QFile::decodeName(d->midiFile.c_str()), QFileInfo(path).absoluteFilePath());
 
+    EXPECT_TRUE(view().files().isModified());
+    EXPECT_FALSE(view().files().isFileBacked());
+    EXPECT_EQ(view().files().currentPath(), QStringLiteral("song.glm"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Glimra - song"));
     EXPECT_EQ(view().size(), QSize(8 * 32 + 2, 2 * 32 + 2));
     EXPECT_EQ(view().currentVolumes().wave, 0);
     EXPECT_EQ(view().currentVolumes().midi, midiimport::kMidiVolumeRange);
