@@ -14,6 +14,7 @@ PACKAGES=(
   portaudio19-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick xdotool python3 pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools
+  libxcb-damage0-dev
 )
 
 install_missing() {

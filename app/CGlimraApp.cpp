@@ -84,7 +84,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     // A file that fails to open never stops the start: the view reports it and shows the
     // first preset.
     m_frame = std::make_unique<CMainFrame>(m_boxes);
-    if (!m_frame->view().setUp()) {
+    if (!m_frame->view().setUp(CGlimraView::SoundStart::AfterFirstPaint)) {
         m_frame.reset();
         m_exitCode = 1;
         return false;

@@ -42,7 +42,7 @@ CGlimraView::~CGlimraView()
     m_transport.reset();
 }
 
-bool CGlimraView::setUp()
+bool CGlimraView::setUp(SoundStart soundStart)
 {
     std::string error;
     if (model::LoadPresets(m_presets, model::installationFolder(), error) < 0) {
@@ -57,15 +57,30 @@ bool CGlimraView::setUp()
     m_files->updateTitle();
     m_files->setCurrentPath(m_files->defaultFileName());
     FitFrameToDisplay();
+    // Bringing up the audio library takes longer than everything else at start-up together;
+    // the desktop program shows its window first.
+    if (soundStart == SoundStart::WithSetUp)
+        startSound();
+    else
+        m_soundAfterPaint = true;
+    // A file named on the command line opens before the main window is first shown.
+    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
+        m_files->OpenByPath(QString(app->pendingFile()));
+    return true;
+}
+
+void CGlimraView::startSound()
+{
+    // Once; and never after the exit has shut the sound down.
+    if (m_soundStarted || m_tornDown)
+        return;
+    m_soundStarted = true;
+    m_soundAfterPaint = false;
     m_sound->InitSound();
     // At start-up the program's volumes count only where the volume controls came up.
     if (m_sound->volume().isAvailable())
         m_sound->applyProgramVolumes(*m_display);
     m_sound->PrepareSound();
-    // A file named on the command line opens before the main window is first shown.
-    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
-        m_files->OpenByPath(QString(app->pendingFile()));
-    return true;
 }
 
 void CGlimraView::tearDown()
@@ -209,6 +224,11 @@ void CGlimraView::showMessage(const std::string& text)
 
 void CGlimraView::paintEvent(QPaintEvent* /*event*/)
 {
+    if (m_soundAfterPaint) {
+        m_soundAfterPaint = false;
+        QMetaObject::invokeMethod(
+            this, [this] { startSound(); }, Qt::QueuedConnection);
+    }
     QPainter painter(this);
     if (m_eraseNext.exchange(false))
         painter.fillRect(rect(), palette().window());

@@ -35,12 +35,24 @@ public:
     //! its way does nothing.
     ~CGlimraView() override;
 
+    //! When the first set-up brings up the sound.
+    enum class SoundStart
+    {
+        WithSetUp,       // at once, as part of the set-up
+        AfterFirstPaint, // once the view has first been painted: the window shows sooner
+    };
+
     //! The first set-up: reads presets.dat from the installation folder, reads "MacroMin",
     //! makes the first preset the current program, titles the window and fits the frame to
-    //! it, brings up the sound and finally opens the application's pending file, if any. When
-    //! the presets cannot be read it shows the file's or archive's message (if any), then the
-    //! presets message, and returns false: the program cannot continue.
-    bool setUp();
+    //! it, brings up the sound (see startSound; when soundStart asks) and finally opens the
+    //! application's pending file, if any. When the presets cannot be read it shows the file's
+    //! or archive's message (if any), then the presets message, and returns false: the program
+    //! cannot continue.
+    bool setUp(SoundStart soundStart = SoundStart::WithSetUp);
+    //! Brings up the sound once: the audio library and the volume controls, the current
+    //! program's stored volumes and its sound sources. Its failures are shown.
+    void startSound();
+    bool isSoundStarted() const { return m_soundStarted; }
     //! The view's part of the exit, before it is destroyed: stops playback and the sound, asks
     //! to save a modified program and writes "MacroMin". Once only.
     void tearDown();
@@ -125,6 +137,8 @@ private:
     std::unique_ptr<playback::Transport> m_transport;
     std::unique_ptr<FileCommands> m_files;
     bool m_tornDown = false;
+    bool m_soundStarted = false;
+    bool m_soundAfterPaint = false; // the first paint posts startSound
 
     std::atomic<bool> m_eraseNext{true};      // the next paint clears the background first
     std::atomic<bool> m_repaintPosted{false}; // a repaint from the timer thread is on its way

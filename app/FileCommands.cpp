@@ -209,8 +209,16 @@ void FileCommands::AfterLoad()
 {
     m_modified = false;
     m_view.requestRepaint(true);
+    // The volumes the program was saved with count where the volume controls are there; a
+    // stored -1 leaves that volume as it is.
+    ViewSound& sound = m_view.sound();
+    if (sound.volume().isAvailable())
+        sound.applyProgramVolumes(*m_view.display());
     updateTitle();
     m_view.FitFrameToDisplay();
+    // Before the sound has come up (a file opened at start-up) its start prepares the program.
+    if (m_view.isSoundStarted())
+        sound.PrepareSound();
 }
 
 void FileCommands::openPendingFile()

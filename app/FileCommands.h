@@ -52,7 +52,7 @@ public:
     //! writing failed; a cancelled dialog counts as true.
     bool SaveProgram(bool askForName);
     //! The refresh after a program has been made current by a load: not modified, repainted,
-    //! titled and the frame fitted to it.
+    //! its stored volumes applied, titled, the frame fitted to it and its sound prepared.
     void AfterLoad();
 
     //! The save question asked before the current program is replaced; nothing when it is not

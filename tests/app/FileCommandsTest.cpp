@@ -173,6 +173,20 @@ TEST_F(FileShell, aSavedProgramOpensAgainAsItWasSaved)
     EXPECT_EQ(view().size(), QSize(322, 162));
     EXPECT_EQ(frame().size().width(), 322);
     EXPECT_TRUE(boxes.warnings.isEmpty());
+
+    // A program's stored volumes become the current ones when it opens; -1 leaves one alone.
+    auto withVolumes = test::plainDisplay("Volumes");
+    withVolumes->waveVolume = 1234;
+    withVolumes->midiVolume = -1;
+    const int midiBefore = view().currentVolumes().midi;
+    ASSERT_TRUE(files().OpenByPath(writeProgram(*withVolumes, QStringLiteral("volumes.glm"))));
+    EXPECT_EQ(view().currentVolumes().wave, 1234);
+    EXPECT_EQ(view().currentVolumes().midi, midiBefore);
+    // Saving stores the current ones.
+    EXPECT_TRUE(files().SaveProgram(false));
+    const auto reread = model::readProgramFile(QFile::encodeName(files().currentPath()).toStdString());
+    EXPECT_EQ(reread->waveVolume, 1234);
+    EXPECT_EQ(reread->midiVolume, midiBefore);
 }
 
 TEST_F(FileShell, aSaveThatCannotCreateItsFileIsReportedAndKeepsTheFileState)

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -135,7 +136,12 @@ protected:
             app::AppSettings::writeInt(app::AppSettings::kSection, app::AppSettings::kSuppressWelcome, 1);
         app = std::make_unique<app::CGlimraApp>(boxes, dialogs);
         app->setDataHome(folders.dataHome());
-        return app->InitInstance(false, arguments);
+        const bool started = app->InitInstance(false, arguments);
+        // The sound comes up after the window's first paint.
+        if (started) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return view().isSoundStarted(); }));
+        }
+        return started;
     }
     //! Closes the main window and ends the application as the program does at exit.
     void exit()

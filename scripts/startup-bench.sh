@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The start-up benchmark: time from process start to the first painted frame of glimra, against
+# a minimal Qt program that shows one window, both on one virtual X display in one run, their
+# starts interleaved at random. Prints both medians and their ratio, keeps Google Benchmark's
+# JSON, and ends with status 1 when glimra takes more than 1.5 times as long.
+#
+# usage: startup-bench.sh BUILD_DIR [JSON_OUT]
+#   BUILD_DIR holds bin/glimra_bench_startup (target glimra_bench_startup, which builds glimra
+#   and the minimal program too). JSON_OUT defaults to BUILD_DIR/startup-bench.json.
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -euo pipefail
+
+BUILD_DIR=$(cd "$1" && pwd)
+JSON=${2:-$BUILD_DIR/startup-bench.json}
+BENCH=$BUILD_DIR/bin/glimra_bench_startup
+TARGET=1.5
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed"
+    exit 77
+fi
+[ -x "$BENCH" ] || { echo "FAIL: $BENCH is missing: build the target glimra_bench_startup" >&2; exit 1; }
+
+# -noreset: the display must not reset itself between the programs' starts.
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+    "$BENCH" --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$JSON" --benchmark_out_format=json
+
+python3 - "$JSON" "$TARGET" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+target = float(sys.argv[2])
+medians = {}
+for b in data["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        name = b["run_name"].split("/")[0]
+        medians[name] = b["real_time"]  # ms
+minimal = medians.get("BM_StartupMinimalQtWindow")
+glimra = medians.get("BM_StartupGlimra")
+if minimal is None or glimra is None:
+    print("FAIL: the benchmark gave no medians", file=sys.stderr)
+    sys.exit(1)
+ratio = glimra / minimal
+print(f"start to first frame, medians: minimal Qt window {minimal:.1f} ms, glimra {glimra:.1f} ms, "
+      f"ratio {ratio:.2f} (target at most {target})")
+sys.exit(0 if ratio <= target else 1)
+PY
