@@ -191,40 +191,56 @@ TEST_F(Shell, helpTopicsF1AndShiftF1OpenTheManualWhereTheUserIs)
     ASSERT_TRUE(start());
     const QUrl manual = QUrl::fromLocalFile(app::HelpWindow::manualPath());
     ASSERT_TRUE(QFile::exists(app::HelpWindow::manualPath()));
+    // The help window on screen, once it is there; each check closes it again.
+    const auto shownHelp = [] {
+        app::HelpWindow* help = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* h = qobject_cast<app::HelpWindow*>(w); h != nullptr && h->isVisible())
+                    help = h;
+            return help != nullptr;
+        });
+        return help;
+    };
 
     frame().action(CMainFrame::kIdHelpFinder)->trigger();
-    auto* help = qobject_cast<app::HelpWindow*>(QApplication::activeWindow());
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        help = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* h = qobject_cast<app::HelpWindow*>(w); h != nullptr && h->isVisible())
-                help = h;
-        return help != nullptr;
-    }));
+    app::HelpWindow* help = shownHelp();
+    ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->topic().isEmpty());
     EXPECT_EQ(help->source().adjusted(QUrl::RemoveFragment), manual);
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("epilepsy")));
     help->close();
+    QCoreApplication::processEvents();
 
-    // F1 in a dialog opens its section; F1 in the main window the contents.
+    // F1 in a dialog opens the dialog's section.
     app::OptionsDialog options(10);
     options.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
     options.activateWindow();
     options.slider()->setFocus();
     QTest::keyClick(options.slider(), Qt::Key_F1);
-    EXPECT_EQ(app::HelpWindow::contextTopic(), "options");
-    help = app::HelpWindow::showContextHelp();
+    help = shownHelp();
+    ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->topic(), "options");
     EXPECT_EQ(help->source().fragment(), "options");
+    help->close();
     options.close();
+    QCoreApplication::processEvents();
 
+    // F1 in the main window, where nothing has a section of its own: the contents.
     frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
     view().setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame(); }));
-    EXPECT_TRUE(app::HelpWindow::contextTopic().isEmpty());
+    QTest::keyClick(&frame(), Qt::Key_F1);
+    help = shownHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->topic().isEmpty());
+    help->close();
+    QCoreApplication::processEvents();
 
     // Shift+F1: What's This mode.
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
     QTest::keyClick(&frame(), Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
     QWhatsThis::leaveWhatsThisMode();
