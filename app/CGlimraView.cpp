@@ -23,7 +23,9 @@ namespace glimra::app {
 CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), m_boxes(boxes), m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery())),
       m_transport(std::make_unique<playback::Transport>(m_timers, *this, m_sound.get())),
-      m_files(std::make_unique<FileCommands>(*this, boxes))
+      m_files(std::make_unique<FileCommands>(*this, boxes)),
+      m_controller(std::make_unique<CController>(*this)),
+      m_flows(std::make_unique<ProgramFlows>(*this, boxes, *m_controller))
 {
     // A view that is created again (tests, or a later window) makes timer callbacks live again.
     playback::setGuardWord(playback::kGuardAlive);
@@ -54,6 +56,11 @@ bool CGlimraView::setUp(SoundStart soundStart)
     m_transport->setRefreshInterval(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin,
                                                          playback::Transport::kDefaultRefreshInterval));
     replaceDisplay(model::DisplayFromPreset(m_presets, 0, m_transport.get()), 0);
+    // The controller's window, like the sound, need not hold up the main window's first frame.
+    if (soundStart == SoundStart::WithSetUp)
+        m_controller->OpenAtStartUp();
+    else
+        m_controllerAfterPaint = true;
     m_files->updateTitle();
     m_files->setCurrentPath(m_files->defaultFileName());
     FitFrameToDisplay();
@@ -78,8 +85,10 @@ void CGlimraView::startSound()
     m_soundAfterPaint = false;
     m_sound->InitSound();
     // At start-up the program's volumes count only where the volume controls came up.
-    if (m_sound->volume().isAvailable())
+    if (m_sound->volume().isAvailable()) {
         m_sound->applyProgramVolumes(*m_display);
+        m_controller->ShowVolumes();
+    }
     m_sound->PrepareSound();
 }
 
@@ -149,11 +158,20 @@ void CGlimraView::FitFrameToDisplay()
         mainFrame->fitAroundView();
 }
 
-void CGlimraView::onFileNew() {}
+void CGlimraView::onFileNew()
+{
+    m_flows->NewProgramFlow();
+}
 
-void CGlimraView::onFileOpen() {}
+void CGlimraView::onFileOpen()
+{
+    m_flows->LoadDisplayFlow();
+}
 
-void CGlimraView::onFileEdit() {}
+void CGlimraView::onFileEdit()
+{
+    m_controller->PauseForEdit();
+}
 
 void CGlimraView::onFileOptions()
 {
@@ -164,23 +182,26 @@ void CGlimraView::onFileOptions()
 
 void CGlimraView::onViewController()
 {
-    FitFrameToDisplay();
+    m_controller->ToggleController();
 }
 
 void CGlimraView::onControlPlay()
 {
     m_transport->start();
+    m_controller->SyncRunning();
 }
 
 void CGlimraView::onControlPause()
 {
     m_transport->pause();
+    m_controller->SyncPaused();
 }
 
 void CGlimraView::onControlStop()
 {
     m_transport->stop();
     requestRepaint(true);
+    m_controller->SyncStopped();
 }
 
 void CGlimraView::onCreateFromMidiFile()
@@ -224,6 +245,16 @@ void CGlimraView::showMessage(const std::string& text)
 
 void CGlimraView::paintEvent(QPaintEvent* /*event*/)
 {
+    if (m_controllerAfterPaint) {
+        m_controllerAfterPaint = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_tornDown)
+                    m_controller->OpenAtStartUp();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_soundAfterPaint) {
         m_soundAfterPaint = false;
         QMetaObject::invokeMethod(

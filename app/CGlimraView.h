@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CController.h"
 #include "FileCommands.h"
+#include "ProgramFlows.h"
 #include "ViewSound.h"
 #include "model/CDisplay.h"
 #include "model/CPresets.h"
@@ -35,7 +37,7 @@ public:
     //! its way does nothing.
     ~CGlimraView() override;
 
-    //! When the first set-up brings up the sound.
+    //! When the first set-up brings up the sound and opens the controller.
     enum class SoundStart
     {
         WithSetUp,       // at once, as part of the set-up
@@ -43,8 +45,9 @@ public:
     };
 
     //! The first set-up: reads presets.dat from the installation folder, reads "MacroMin",
-    //! makes the first preset the current program, titles the window and fits the frame to
-    //! it, brings up the sound (see startSound; when soundStart asks) and finally opens the
+    //! makes the first preset the current program, opens the controller, titles the window and
+    //! fits the frame to it, brings up the sound (see startSound; the controller and the sound
+    //! when soundStart asks) and finally opens the
     //! application's pending file, if any. When the presets cannot be read it shows the file's
     //! or archive's message (if any), then the presets message, and returns false: the program
     //! cannot continue.
@@ -92,25 +95,32 @@ public:
     //! position.
     void FitFrameToDisplay();
 
-    //! File > New: the New flow. Not built yet: does nothing.
+    //! The controller: its state lives with the view, its window comes and goes.
+    CController& controller() { return *m_controller; }
+    //! The New and Load Display flows.
+    ProgramFlows& flows() { return *m_flows; }
+
+    //! File > New and the controller's New: the New flow.
     void onFileNew();
-    //! File > Open: the Load Display flow. Not built yet: does nothing.
+    //! File > Open and the controller's Open: the Load Display flow.
     void onFileOpen();
-    //! File > Edit: the editor. Not built yet: does nothing.
+    //! File > Edit: the controller, if open, pauses as its Pause button does. The editor is
+    //! not part of the program yet: nothing opens.
     void onFileEdit();
     //! File > Options: the Options dialog sets the refresh interval of the next start.
     void onFileOptions();
     //! View > Controller and a left click in the view: shows or hides the controller, then
-    //! fits the frame to the display. The controller is not built yet: only the fitting is done.
+    //! fits the frame to the display.
     void onViewController();
     //! Whether the controller window exists (the View menu's check mark).
-    bool hasController() const { return false; }
+    bool hasController() const { return m_controller->isOpen(); }
 
-    //! Control > Play: start, or resume when paused.
+    //! Control > Play: start, or resume when paused; the controller follows.
     void onControlPlay();
-    //! Control > Pause.
+    //! Control > Pause; the controller follows.
     void onControlPause();
-    //! Control > Stop, then a repaint with erasing.
+    //! Control > Stop, then a repaint with erasing; the controller follows. Also the stop of a
+    //! program that has run out.
     void onControlStop();
 
     // TransportHost
@@ -136,9 +146,13 @@ private:
     std::unique_ptr<ViewSound> m_sound;
     std::unique_ptr<playback::Transport> m_transport;
     std::unique_ptr<FileCommands> m_files;
+    // Destroyed before everything above: its window may still ask the view for things.
+    std::unique_ptr<CController> m_controller;
+    std::unique_ptr<ProgramFlows> m_flows;
     bool m_tornDown = false;
     bool m_soundStarted = false;
-    bool m_soundAfterPaint = false; // the first paint posts startSound
+    bool m_soundAfterPaint = false;      // the first paint posts startSound
+    bool m_controllerAfterPaint = false; // the first paint posts the controller's opening
 
     std::atomic<bool> m_eraseNext{true};      // the next paint clears the background first
     std::atomic<bool> m_repaintPosted{false}; // a repaint from the timer thread is on its way

@@ -138,7 +138,8 @@ void FileCommands::install(std::unique_ptr<model::CDisplay> display, const QStri
 
 bool FileCommands::OpenByPath(const QString& path)
 {
-    m_view.transport().stop();
+    // Through the view, so that the controller stops too, also when the file cannot be read.
+    m_view.onControlStop();
     askToSave(true);
     auto display = read(path, QStringLiteral("Failed to open file ") + path);
     if (display == nullptr)
@@ -214,6 +215,8 @@ void FileCommands::AfterLoad()
     ViewSound& sound = m_view.sound();
     if (sound.volume().isAvailable())
         sound.applyProgramVolumes(*m_view.display());
+    // An open controller stops its clock and shows the new program and its volumes.
+    m_view.controller().ProgramLoaded();
     updateTitle();
     m_view.FitFrameToDisplay();
     // Before the sound has come up (a file opened at start-up) its start prepares the program.

@@ -53,6 +53,8 @@ bool MidiImport::run()
     // It plays its MIDI file at the volumes it stores: the wave line muted, the MIDI line at
     // full range.
     m_view.sound().applyProgramVolumes(*m_view.display());
+    // An open controller shows the new program and its volumes.
+    m_view.controller().ProgramLoaded();
     files.updateTitle();
     m_view.FitFrameToDisplay();
     m_view.sound().PrepareSound();

@@ -67,7 +67,8 @@ echo "ok: installed into $PREFIX"
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p "$XDG_CONFIG_HOME/Kestrel" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf '[Settings]\nSuppressWelcome=1\n' >"$XDG_CONFIG_HOME/Kestrel/Glimra.conf"
+# The controller, which opens at start-up, stands in the top left corner, clear of the display.
+printf '[Settings]\nSuppressWelcome=1\nControllerX=0\nControllerY=0\n' >"$XDG_CONFIG_HOME/Kestrel/Glimra.conf"
 
 # ---- a program file, from the installed presets, under a name of its own ----
 CLI=$PREFIX/bin/glimra-cli

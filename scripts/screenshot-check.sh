@@ -45,7 +45,8 @@ trap cleanup EXIT
 # Settings of our own, so that nothing of the user's (nor a start-up warning) gets in the way.
 export XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$XDG_CONFIG_HOME/Kestrel"
-printf '[Settings]\nSuppressWelcome=1\n' >"$XDG_CONFIG_HOME/Kestrel/Glimra.conf"
+# The controller, which opens at start-up, stands in the top left corner, clear of the display.
+printf '[Settings]\nSuppressWelcome=1\nControllerX=0\nControllerY=0\n' >"$XDG_CONFIG_HOME/Kestrel/Glimra.conf"
 # The desktop files the program writes for the user, and its single-instance marker, too.
 export XDG_DATA_HOME=$WORK/data
 export XDG_RUNTIME_DIR=$WORK/runtime

@@ -471,12 +471,15 @@ TEST_F(Shell, theMenusAndTheAcceleratorsRunTheirCommands)
     frame().action(CMainFrame::kIdAppAbout)->trigger();
     EXPECT_EQ(dialogs.aboutShown, 1);
 
-    // A click in the view is View > Controller, which fits the frame to the program.
+    // A click in the view is View > Controller, which fits the frame to the program: the
+    // controller, open since the start, closes, and the menu opens it again.
     view().replaceDisplay(test::plainDisplay("Clicked", 20, 10, 16, 16));
     QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(view().size(), QSize(322, 162));
+    EXPECT_FALSE(view().hasController());
     view().replaceDisplay(test::plainDisplay("Menu", 10, 10, 16, 16));
     frame().action(CMainFrame::kIdViewController)->trigger();
     EXPECT_EQ(view().size(), QSize(162, 162));
-    EXPECT_FALSE(frame().action(CMainFrame::kIdViewController)->isChecked());
+    EXPECT_TRUE(view().hasController());
+    EXPECT_TRUE(frame().action(CMainFrame::kIdViewController)->isChecked());
 }
