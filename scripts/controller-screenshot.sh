@@ -17,34 +17,10 @@ BIN_DIR=$(cd "$1" && pwd)
 OUT_DIR=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in xvfb-run xdotool import convert python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see dev.sh)" >&2; exit 1; }
-done
+mkdir -p "$OUT_DIR"
+. "$HERE/x11-session.sh"
+x11_session_enter GLIMRA_CONTROLLER_DISPLAY_READY "$0" "$@"
 
-if [ -z "${GLIMRA_CONTROLLER_DISPLAY_READY:-}" ]; then
-    mkdir -p "$OUT_DIR"
-    export GLIMRA_CONTROLLER_DISPLAY_READY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
-
-# ---- inside the virtual display ----
-export QT_QPA_PLATFORM=xcb
-WORK=$(mktemp -d)
-GLIMRA_PID=
-cleanup() {
-    [ -n "$GLIMRA_PID" ] && kill "$GLIMRA_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 "$BIN_DIR/glimra-cli" dump --presets "$BIN_DIR/presets.dat" >"$WORK/presets.json"
 # The main window at (40, 60); the controller 24 pixels to the right of it (the first preset

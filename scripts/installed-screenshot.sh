@@ -14,39 +14,15 @@ BUILD_DIR=$(cd "$1" && pwd)
 OUT_DIR=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in xvfb-run xdotool import convert python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see dev.sh)" >&2; exit 1; }
-done
-
 # With a sound server of its own the program plays its start-up sound into a null sink instead
 # of reporting that it has no sound device.
 if [ -z "${PULSE_SERVER:-}" ] && command -v pulseaudio >/dev/null; then
     exec "$HERE/audio-e2e.sh" "$0" "$@"
 fi
 
-if [ -z "${GLIMRA_INSTALLED_DISPLAY_READY:-}" ]; then
-    mkdir -p "$OUT_DIR"
-    export GLIMRA_INSTALLED_DISPLAY_READY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
-
-# ---- inside the virtual display ----
-export QT_QPA_PLATFORM=xcb
-WORK=$(mktemp -d)
-GLIMRA_PID=
-cleanup() {
-    [ -n "$GLIMRA_PID" ] && kill "$GLIMRA_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+mkdir -p "$OUT_DIR"
+. "$HERE/x11-session.sh"
+x11_session_enter GLIMRA_INSTALLED_DISPLAY_READY "$0" "$@"
 
 # ---- the installation ----
 PREFIX=$WORK/prefix

@@ -18,29 +18,9 @@ OUT_DIR=$2
 DATA_DIR=${3:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in xvfb-run xdotool import convert python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see dev.sh)" >&2; exit 1; }
-done
-
-if [ -z "${GLIMRA_SCREENSHOT_DISPLAY_READY:-}" ]; then
-    mkdir -p "$OUT_DIR"
-    export GLIMRA_SCREENSHOT_DISPLAY_READY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
-
-# ---- inside the virtual display ----
-export QT_QPA_PLATFORM=xcb
-WORK=$(mktemp -d)
-GLIMRA_PID=
-cleanup() {
-    [ -n "$GLIMRA_PID" ] && kill "$GLIMRA_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+mkdir -p "$OUT_DIR"
+. "$HERE/x11-session.sh"
+x11_session_enter GLIMRA_SCREENSHOT_DISPLAY_READY "$0" "$@"
 
 # Settings of our own, so that nothing of the user's (nor a start-up warning) gets in the way.
 export XDG_CONFIG_HOME=$WORK/config
@@ -55,10 +35,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 "$BIN_DIR/glimra-cli" dump --presets "$BIN_DIR/presets.dat" >"$WORK/presets.json"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # The id of the first visible window named Glimra (a message box) or "Glimra - NAME" (the main
 # window), waiting up to 20 s.

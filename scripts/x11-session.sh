@@ -1,0 +1,37 @@
+# Shared by the screenshot checks: sourced, not run. Each script calls
+#   x11_session_enter READY_VARIABLE "$0" "$@"
+# first; it skips (77) without Xvfb, fails when a tool is missing, and runs the script again
+# inside a virtual X display. Back inside, it sets up the work folder WORK (removed at exit,
+# together with the program started as GLIMRA_PID) and the function fail.
+
+x11_session_enter() {
+    local ready=$1
+    shift
+    if ! command -v Xvfb >/dev/null; then
+        echo "SKIP: Xvfb is not installed"
+        exit 77
+    fi
+    local tool
+    for tool in xvfb-run xdotool import convert python3; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see dev.sh)" >&2; exit 1; }
+    done
+    if [ -z "${!ready:-}" ]; then
+        export "$ready=1"
+        exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+    fi
+
+    export QT_QPA_PLATFORM=xcb
+    WORK=$(mktemp -d)
+    GLIMRA_PID=
+    trap x11_session_cleanup EXIT
+}
+
+x11_session_cleanup() {
+    [ -n "$GLIMRA_PID" ] && kill "$GLIMRA_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
