@@ -82,25 +82,24 @@ void ControllerState::edit()
 
 void ControllerState::open()
 {
-    stopTick();
-    show(0);
-    changed();
-    m_requests.requestOpen();
-    m_playCaption = kStartCaption;
-    m_focus = Focus::PlayButton;
-    // A flow that was cancelled leaves the program as it was, perhaps playing: the clock
-    // shows what plays rather than a stopped 0:00.
-    takePlayback(m_requests.playback());
+    runFlow(&ControllerRequests::requestOpen);
 }
 
 void ControllerState::newProgram()
 {
+    runFlow(&ControllerRequests::requestNew);
+}
+
+void ControllerState::runFlow(void (ControllerRequests::*request)())
+{
     stopTick();
     show(0);
     changed();
-    m_requests.requestNew();
+    (m_requests.*request)();
     m_playCaption = kStartCaption;
     m_focus = Focus::PlayButton;
+    // A flow that was cancelled leaves the program as it was, perhaps playing: the clock
+    // shows what plays rather than a stopped 0:00.
     takePlayback(m_requests.playback());
 }
 

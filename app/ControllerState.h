@@ -145,6 +145,9 @@ public:
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
 private:
+    //! Open and New: the clock stops at 0:00, the view runs the flow, and the controller then
+    //! shows what plays.
+    void runFlow(void (ControllerRequests::*request)());
     void startTick();
     void stopTick() { m_tickActive = false; }
     void show(std::int64_t ms);

@@ -2,21 +2,9 @@
 
 #include "model/InstallFolder.h"
 #include "sound/AudioOutput.h"
+#include "sound/MessageText.h"
 
 namespace glimra::sound {
-
-namespace {
-
-std::string formatted(const char* format, const std::string& text)
-{
-    std::string out(format);
-    const std::size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
-}
-
-} // namespace
 
 FluidMidiPlayer::FluidMidiPlayer(AudioOutput& output, const VolumeService* volume, MidiPlayerHost& host,
                                  SoundFontFinder findSoundFont)

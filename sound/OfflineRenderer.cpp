@@ -8,25 +8,13 @@
 #include "sound/FluidMidiPlayer.h"
 #include "sound/MidiSequence.h"
 #include "sound/MidiSynthSource.h"
+#include "sound/MessageText.h"
 #include "sound/OggVorbisSource.h"
 #include "sound/SoundControl.h"
 
 #include <algorithm>
 
 namespace glimra::sound {
-
-namespace {
-
-std::string formatted(const char* format, const std::string& text)
-{
-    std::string out(format);
-    const std::size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
-}
-
-} // namespace
 
 static_assert(OfflineRenderer::kFollowIntervalMs == SoundControl::kFollowIntervalMs);
 

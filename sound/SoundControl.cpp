@@ -3,24 +3,12 @@
 #include "model/CDisplay.h"
 #include "model/InstallFolder.h"
 #include "sound/AudioOutput.h"
+#include "sound/MessageText.h"
 #include "sound/MidiPlayer.h"
 #include "sound/SoundHost.h"
 #include "sound/VolumeService.h"
 
 namespace glimra::sound {
-
-namespace {
-
-std::string formatted(const char* format, const std::string& text)
-{
-    std::string out(format);
-    const std::size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
-}
-
-} // namespace
 
 SoundControl::WaveSource SoundControl::waveSourceFor(std::int32_t soundOptions)
 {
