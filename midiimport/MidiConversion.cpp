@@ -17,6 +17,7 @@ namespace {
 
 using model::CDisplay;
 using model::CProgram;
+using model::DisplayHeader;
 
 // The values an envelope rests at between notes.
 constexpr std::int32_t kRestingFlicker = 128; // ms
@@ -198,7 +199,14 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
     }
 
     const std::int32_t duration = addMs(latestTime, kTailTime);
-    auto display = std::make_unique<CDisplay>(name, duration, 1, 8, channelCount, 32, 32, 0);
+    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = name,
+                                                            .duration = duration,
+                                                            .reserved1 = 1,
+                                                            .columns = 8,
+                                                            .rows = channelCount,
+                                                            .cellWidth = 32,
+                                                            .cellHeight = 32,
+                                                            .padding = 0});
     display->constrain = false;
     display->soundPattern = -1;
     display->reserved2 = 1;

@@ -43,7 +43,7 @@ void MidiReadRecord::begin()
 bool MidiReadRecord::readFile(const std::filesystem::path& path)
 {
     begin();
-    MidiFileReader reader;
+    midifile::MidiFileReader reader;
     const bool ok = reader.readFile(path, *this);
     finish(ok, reader.error());
     return m_readOk;
@@ -52,7 +52,7 @@ bool MidiReadRecord::readFile(const std::filesystem::path& path)
 bool MidiReadRecord::readBytes(std::string_view bytes)
 {
     begin();
-    MidiFileReader reader;
+    midifile::MidiFileReader reader;
     const bool ok = reader.read(bytes, *this);
     finish(ok, reader.error());
     return m_readOk;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiFileReader.h"
+#include "midifile/MidiFileReader.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +31,7 @@ struct MidiNoteEvent
 //! What a MIDI file read leaves for the conversion to a program: the division, the tempo
 //! changes and the note events, times in ticks. One record lives as long as the view and is
 //! reused for every file; it is used on the user interface thread only.
-class MidiReadRecord : public MidiFileReader::Handler
+class MidiReadRecord : public midifile::MidiFileReader::Handler
 {
 public:
     static constexpr std::int32_t kDefaultDivision = 96;
@@ -53,7 +53,7 @@ public:
     std::vector<MidiTempoChange> tempos;      // in the order read, then ordered by tick
     std::vector<MidiNoteEvent> notes;         // in the order read
 
-    // MidiFileReader::Handler
+    // midifile::MidiFileReader::Handler
     void header(int format, int trackCount, std::uint16_t division) override;
     void channelEvent(std::uint32_t tick, std::uint8_t status, std::uint8_t data1,
                       std::uint8_t data2) override;

@@ -6,12 +6,22 @@ namespace glimra::model {
 
 const ClassInfo CDisplay::kClass{"CDisplay", 1, [] { return std::unique_ptr<CObject>(new CDisplay); }};
 
-CDisplay::CDisplay(std::string displayName, std::int32_t displayDuration, std::int32_t reserved,
-                   std::int32_t gridColumns, std::int32_t gridRows, std::int32_t width, std::int32_t height,
-                   std::int32_t cellPadding)
-    : name(std::move(displayName)), duration(displayDuration), reserved1(reserved), columns(gridColumns),
-      rows(gridRows), cellWidth(width), cellHeight(height), padding(cellPadding)
+CDisplay::CDisplay(DisplayHeader header)
+    : name(std::move(header.name)), duration(header.duration), reserved1(header.reserved1),
+      columns(header.columns), rows(header.rows), cellWidth(header.cellWidth), cellHeight(header.cellHeight),
+      padding(header.padding)
+{}
+
+DisplayHeader CDisplay::header() const
 {
+    return {.name = name,
+            .duration = duration,
+            .reserved1 = reserved1,
+            .columns = columns,
+            .rows = rows,
+            .cellWidth = cellWidth,
+            .cellHeight = cellHeight,
+            .padding = padding};
 }
 
 void CDisplay::serialize(Archive& ar)

@@ -29,6 +29,20 @@ struct DisplayRunState
     std::atomic<bool> timerPeriodHeld{false};
 };
 
+//! The fields that open a display's record in a program file, in file order: what a new
+//! display is made from. Unnamed fields keep these defaults.
+struct DisplayHeader
+{
+    std::string name = "Unnamed";
+    std::int32_t duration = 60000; // ms
+    std::int32_t reserved1 = 1;
+    std::int32_t columns = 8;
+    std::int32_t rows = 8;
+    std::int32_t cellWidth = 12;  // pixels
+    std::int32_t cellHeight = 14; // pixels
+    std::int32_t padding = 1;     // pixels
+};
+
 //! A whole light-and-sound program: the root object of a program file.
 class CDisplay : public CObject
 {
@@ -36,8 +50,7 @@ public:
     static const ClassInfo kClass;
 
     CDisplay() = default;
-    CDisplay(std::string name, std::int32_t duration, std::int32_t reserved1, std::int32_t columns,
-             std::int32_t rows, std::int32_t cellWidth, std::int32_t cellHeight, std::int32_t padding);
+    explicit CDisplay(DisplayHeader header);
     CDisplay(const CDisplay&) = delete;
     CDisplay& operator=(const CDisplay&) = delete;
 
@@ -48,6 +61,7 @@ public:
     CProgram& program(std::size_t i) { return *programs[i]; }
     const CProgram& program(std::size_t i) const { return *programs[i]; }
     void appendProgram(std::unique_ptr<CProgram> p) { programs.push_back(std::move(p)); }
+    DisplayHeader header() const;
 
     std::string name = "Unnamed";
     std::int32_t duration = 60000; // ms

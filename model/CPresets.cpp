@@ -42,8 +42,7 @@ std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index, 
     if (index < 0 || static_cast<std::size_t>(index) >= presets.displays.size())
         return nullptr;
     const CDisplay& p = *presets.displays[static_cast<std::size_t>(index)];
-    auto d = std::make_unique<CDisplay>(p.name, p.duration, p.reserved1, p.columns, p.rows, p.cellWidth,
-                                        p.cellHeight, p.padding);
+    auto d = std::make_unique<CDisplay>(p.header());
     d->soundPattern = p.soundPattern;
     d->reserved2 = p.reserved2;
     d->midiFile = p.midiFile;

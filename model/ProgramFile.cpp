@@ -19,7 +19,14 @@ std::unique_ptr<CDisplay> readProgramFile(const std::filesystem::path& path)
 {
     FileSource source(path);
     Archive ar(source);
-    auto display = std::make_unique<CDisplay>("Unnamed", 60000, 1, 8, 8, 12, 14, 1);
+    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
+                                                            .duration = 60000,
+                                                            .reserved1 = 1,
+                                                            .columns = 8,
+                                                            .rows = 8,
+                                                            .cellWidth = 12,
+                                                            .cellHeight = 14,
+                                                            .padding = 1});
     display->serialize(ar);
     return display;
 }
@@ -28,7 +35,14 @@ std::unique_ptr<CDisplay> readProgramBytes(std::string_view bytes)
 {
     MemorySource source(bytes);
     Archive ar(source);
-    auto display = std::make_unique<CDisplay>("Unnamed", 60000, 1, 8, 8, 12, 14, 1);
+    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
+                                                            .duration = 60000,
+                                                            .reserved1 = 1,
+                                                            .columns = 8,
+                                                            .rows = 8,
+                                                            .cellWidth = 12,
+                                                            .cellHeight = 14,
+                                                            .padding = 1});
     display->serialize(ar);
     return display;
 }

@@ -1,13 +1,13 @@
 #include "MidiSequence.h"
 
-#include "midiimport/MidiFileReader.h"
+#include "midifile/MidiFileReader.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace glimra::sound {
 
-class MidiSequence::Collector : public midiimport::MidiFileReader::Handler
+class MidiSequence::Collector : public midifile::MidiFileReader::Handler
 {
 public:
     void header(int /*format*/, int /*trackCount*/, std::uint16_t division) override
@@ -65,7 +65,7 @@ private:
 bool MidiSequence::readFile(const std::filesystem::path& path)
 {
     Collector collector;
-    midiimport::MidiFileReader reader;
+    midifile::MidiFileReader reader;
     const bool ok = reader.readFile(path, collector);
     return finish(ok, reader.error(), collector);
 }
@@ -73,7 +73,7 @@ bool MidiSequence::readFile(const std::filesystem::path& path)
 bool MidiSequence::read(std::string_view bytes)
 {
     Collector collector;
-    midiimport::MidiFileReader reader;
+    midifile::MidiFileReader reader;
     const bool ok = reader.read(bytes, collector);
     return finish(ok, reader.error(), collector);
 }

@@ -24,7 +24,14 @@ std::unique_ptr<model::CDisplay> bigDisplay(bool borders)
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> value(0, 255);
     std::uniform_int_distribution<int> which(0, kPatterns - 1);
-    auto display = std::make_unique<model::CDisplay>("Big", 60000, 1, kColumns, kRows, kCell, kCell, 1);
+    auto display = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Big",
+                                                                          .duration = 60000,
+                                                                          .reserved1 = 1,
+                                                                          .columns = kColumns,
+                                                                          .rows = kRows,
+                                                                          .cellWidth = kCell,
+                                                                          .cellHeight = kCell,
+                                                                          .padding = 1});
     for (int p = 0; p < kPatterns; ++p) {
         auto program = std::make_unique<model::CProgram>("Pattern", 60000);
         program->pattern = std::make_unique<model::CPattern>("Cells");

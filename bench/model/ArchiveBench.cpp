@@ -4,7 +4,6 @@
 #include "model/ProgramFile.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 
 using namespace glimra::model;
@@ -14,7 +13,14 @@ namespace {
 std::unique_ptr<CDisplay> largeProgram()
 {
     constexpr int kPatterns = 14, kGrid = 64, kNodes = 20000, kDuration = 3600000;
-    auto display = std::make_unique<CDisplay>("Large", kDuration, 1, kGrid, kGrid, 16, 16, 1);
+    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Large",
+                                                            .duration = kDuration,
+                                                            .reserved1 = 1,
+                                                            .columns = kGrid,
+                                                            .rows = kGrid,
+                                                            .cellWidth = 16,
+                                                            .cellHeight = 16,
+                                                            .padding = 1});
     for (int p = 0; p < kPatterns; ++p) {
         auto program = std::make_unique<CProgram>("Pattern " + std::to_string(p), kDuration);
         program->pattern = std::make_unique<CPattern>("Cells");

@@ -13,7 +13,14 @@ std::unique_ptr<glimra::model::CDisplay> largeDisplay()
 {
     constexpr int kDuration = 3600000;
     constexpr int kNodes = 20000;
-    auto d = std::make_unique<glimra::model::CDisplay>("Large", kDuration, 1, 14, 1, 12, 14, 1);
+    auto d = std::make_unique<glimra::model::CDisplay>(glimra::model::DisplayHeader{.name = "Large",
+                                                                                    .duration = kDuration,
+                                                                                    .reserved1 = 1,
+                                                                                    .columns = 14,
+                                                                                    .rows = 1,
+                                                                                    .cellWidth = 12,
+                                                                                    .cellHeight = 14,
+                                                                                    .padding = 1});
     for (int p = 0; p < 14; ++p) {
         auto program = std::make_unique<glimra::model::CProgram>("Pattern", kDuration);
         program->pattern = std::make_unique<glimra::model::CPattern>("Pattern");

@@ -1,7 +1,7 @@
-#include "AcceleratingUpDown.h"
-#include "CControllerDialog.h"
-#include "ControllerButton.h"
-#include "ControllerState.h"
+#include "controller/CControllerDialog.h"
+#include "controller/ControllerButton.h"
+#include "controller/ControllerState.h"
+#include "widgets/AcceleratingUpDown.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ControllerState.h"
+#include "controller/ControllerState.h"
 
 #include <gtest/gtest.h>
 #include <string>

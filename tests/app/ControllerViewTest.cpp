@@ -1,19 +1,19 @@
 // The controller and the New and Load Display flows in the running program: the view's side
 // of the controller's requests, its placement, and the flows with their dialogs answered.
 
-#include "AcceleratingUpDown.h"
-#include "CController.h"
-#include "CControllerDialog.h"
-#include "ControllerButton.h"
-#include "CreateNewDisplayDialog.h"
-#include "LoadDisplayDialog.h"
-#include "NewProgramDialog.h"
-#include "ProgramFlows.h"
 #include "ShellTestSupport.h"
+#include "controller/CController.h"
+#include "controller/CControllerDialog.h"
+#include "controller/ControllerButton.h"
+#include "dialogs/CreateNewDisplayDialog.h"
+#include "dialogs/LoadDisplayDialog.h"
+#include "dialogs/NewProgramDialog.h"
 #include "model/Archive.h"
 #include "model/CPresets.h"
 #include "model/InstallFolder.h"
 #include "model/ProgramFile.h"
+#include "view/ProgramFlows.h"
+#include "widgets/AcceleratingUpDown.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,7 +36,14 @@ namespace {
 //! A playable display: one pattern on its first row, flickering at 5 Hz in a steady colour.
 std::unique_ptr<model::CDisplay> presetDisplay(const std::string& name, std::int32_t duration = 60000)
 {
-    auto d = std::make_unique<model::CDisplay>(name, duration, 1, 6, 4, 20, 20, 1);
+    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = name,
+                                                                    .duration = duration,
+                                                                    .reserved1 = 1,
+                                                                    .columns = 6,
+                                                                    .rows = 4,
+                                                                    .cellWidth = 20,
+                                                                    .cellHeight = 20,
+                                                                    .padding = 1});
     auto program = std::make_unique<model::CProgram>("Row", duration);
     program->pattern = std::make_unique<model::CPattern>("Row");
     for (int c = 0; c < 6; ++c)
@@ -55,7 +62,14 @@ std::unique_ptr<model::CDisplay> presetDisplay(const std::string& name, std::int
 //! cells each, every envelope with nodes at 0 and 2:00.
 std::unique_ptr<model::CDisplay> templateDisplay()
 {
-    auto d = std::make_unique<model::CDisplay>("New program", 120000, 1, 8, 8, 32, 32, 1);
+    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "New program",
+                                                                    .duration = 120000,
+                                                                    .reserved1 = 1,
+                                                                    .columns = 8,
+                                                                    .rows = 8,
+                                                                    .cellWidth = 32,
+                                                                    .cellHeight = 32,
+                                                                    .padding = 1});
     const std::int32_t cells[2][2][2] = {{{0, 0}, {7, 7}}, {{7, 0}, {0, 7}}};
     for (int p = 0; p < 2; ++p) {
         auto program = std::make_unique<model::CProgram>("Pattern", 120000);

@@ -1,11 +1,11 @@
 // Options, About with its links, help and the desktop files.
 
-#include "AboutDialog.h"
-#include "CStaticLink.h"
-#include "DesktopIntegration.h"
-#include "HelpWindow.h"
-#include "OptionsDialog.h"
 #include "ShellTestSupport.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/OptionsDialog.h"
+#include "shell/DesktopIntegration.h"
+#include "widgets/CStaticLink.h"
+#include "widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "DurationText.h"
+#include "dialogs/DurationText.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "CGlimraView.h"
-#include "CMainFrame.h"
-#include "MessageBoxes.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
+#include "shell/CMainFrame.h"
+#include "view/CGlimraView.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,7 +97,14 @@ std::optional<QColor> uniformColour(const QImage& image, const QRect& box)
 //! A program with flat envelopes: every pattern shows (200, 100, 50) on and (99, 49, 24) off.
 std::unique_ptr<model::CDisplay> flatDisplay(int patterns, std::int32_t duration, std::int32_t period)
 {
-    auto d = std::make_unique<model::CDisplay>("Flat", duration, 1, 4, 2, 20, 20, 1);
+    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Flat",
+                                                                    .duration = duration,
+                                                                    .reserved1 = 1,
+                                                                    .columns = 4,
+                                                                    .rows = 2,
+                                                                    .cellWidth = 20,
+                                                                    .cellHeight = 20,
+                                                                    .padding = 1});
     for (int p = 0; p < patterns; ++p) {
         auto program = std::make_unique<model::CProgram>("Pattern", duration);
         program->pattern = std::make_unique<model::CPattern>("Cells");
@@ -170,8 +177,15 @@ TEST_F(MainFrame, fitFrameToDisplayGivesTheViewTheGridPlusAOnePixelMarginAndTheF
     const QPoint position = frame->pos();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view.width());
-        view().replaceDisplay(std::make_unique<model::CDisplay>("Fit", 60000, 1, c.columns, c.rows,
-                                                                c.cellWidth, c.cellHeight, 1));
+        view().replaceDisplay(
+            std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Fit",
+                                                                   .duration = 60000,
+                                                                   .reserved1 = 1,
+                                                                   .columns = c.columns,
+                                                                   .rows = c.rows,
+                                                                   .cellWidth = c.cellWidth,
+                                                                   .cellHeight = c.cellHeight,
+                                                                   .padding = 1}));
         view().FitFrameToDisplay();
         QCoreApplication::processEvents();
 

@@ -1,10 +1,10 @@
-#include "MidiImport.h"
+#include "view/MidiImport.h"
 
 #include "SoundViewFixtures.h"
-#include "midiimport/CMidiMappingDlg.h"
-#include "midiimport/CMidiProgressDlg.h"
+#include "dialogs/CMidiMappingDlg.h"
+#include "dialogs/CMidiProgressDlg.h"
+#include "midifile/SmfBuilder.h"
 #include "midiimport/MidiConversion.h"
-#include "midiimport/SmfBuilder.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -17,8 +17,8 @@
 #include <vector>
 
 using namespace glimra;
-using midiimport::CMidiMappingDlg;
-using midiimport::CMidiProgressDlg;
+using app::CMidiMappingDlg;
+using app::CMidiProgressDlg;
 using midiimport::MidiMapping;
 using test::SoundView;
 

@@ -1,10 +1,10 @@
-#include "NewProgramDialog.h"
+#include "dialogs/NewProgramDialog.h"
 
-#include "AcceleratingUpDown.h"
-#include "CreateNewDisplayDialog.h"
-#include "LoadDisplayDialog.h"
 #include "ShellTestSupport.h"
+#include "dialogs/CreateNewDisplayDialog.h"
+#include "dialogs/LoadDisplayDialog.h"
 #include "model/CPresets.h"
+#include "widgets/AcceleratingUpDown.h"
 
 #include <QComboBox>
 #include <QLabel>

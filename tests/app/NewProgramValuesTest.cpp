@@ -1,4 +1,4 @@
-#include "NewProgramValues.h"
+#include "dialogs/NewProgramValues.h"
 
 #include "model/CDisplay.h"
 
@@ -26,7 +26,14 @@ Nodes nodesOf(const model::CEnvelope& e)
 //! envelope with the nodes (0, 10 + e) and (120 000, 200 + e).
 std::unique_ptr<model::CDisplay> twoMinuteTemplate()
 {
-    auto d = std::make_unique<model::CDisplay>("New program", 120000, 1, 8, 8, 32, 32, 1);
+    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "New program",
+                                                                    .duration = 120000,
+                                                                    .reserved1 = 1,
+                                                                    .columns = 8,
+                                                                    .rows = 8,
+                                                                    .cellWidth = 32,
+                                                                    .cellHeight = 32,
+                                                                    .padding = 1});
     const std::int32_t cells[2][2][2] = {{{0, 0}, {7, 7}}, {{7, 0}, {0, 7}}};
     for (int p = 0; p < 2; ++p) {
         auto program = std::make_unique<model::CProgram>("Pattern", 120000);
@@ -149,7 +156,14 @@ TEST(NewProgramValues, aNewGridPutsTheTemplatesCellsInItsCorners)
     EXPECT_EQ(cell(1, 1), std::make_pair(0, 5));
 
     // A template short of patterns or cells moves what it has.
-    auto lean = std::make_unique<model::CDisplay>("Lean", 60000, 1, 8, 8, 12, 14, 1);
+    auto lean = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Lean",
+                                                                       .duration = 60000,
+                                                                       .reserved1 = 1,
+                                                                       .columns = 8,
+                                                                       .rows = 8,
+                                                                       .cellWidth = 12,
+                                                                       .cellHeight = 14,
+                                                                       .padding = 1});
     auto only = std::make_unique<model::CProgram>("Only", 60000);
     only->pattern = std::make_unique<model::CPattern>("Only");
     only->pattern->addCell(3, 3);

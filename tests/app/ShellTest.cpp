@@ -2,9 +2,9 @@
 // window's placement and menus, and the exit.
 
 #include "ShellTestSupport.h"
-#include "SingleInstance.h"
-#include "WelcomeDialog.h"
+#include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
+#include "shell/SingleInstance.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,15 +3,15 @@
 // Fakes and fixtures of the shell tests: message boxes and dialogs that answer for the user,
 // settings and desktop folders of the test's own, and a started application object.
 
-#include "AppSettings.h"
-#include "CGlimraApp.h"
-#include "CGlimraView.h"
-#include "CMainFrame.h"
-#include "Dialogs.h"
-#include "FileCommands.h"
-#include "MessageBoxes.h"
+#include "dialogs/Dialogs.h"
 #include "model/CDisplay.h"
 #include "model/ProgramFile.h"
+#include "shell/AppSettings.h"
+#include "shell/CGlimraApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/FileCommands.h"
+#include "view/CGlimraView.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -175,7 +175,14 @@ protected:
 inline std::unique_ptr<model::CDisplay> plainDisplay(const std::string& name, int columns = 8, int rows = 8,
                                                      int cellWidth = 12, int cellHeight = 14)
 {
-    return std::make_unique<model::CDisplay>(name, 60000, 1, columns, rows, cellWidth, cellHeight, 1);
+    return std::make_unique<model::CDisplay>(model::DisplayHeader{.name = name,
+                                                                  .duration = 60000,
+                                                                  .reserved1 = 1,
+                                                                  .columns = columns,
+                                                                  .rows = rows,
+                                                                  .cellWidth = cellWidth,
+                                                                  .cellHeight = cellHeight,
+                                                                  .padding = 1});
 }
 
 inline QByteArray fileBytes(const QString& path)

@@ -3,11 +3,11 @@
 // A main window whose view plays its sound through fake outputs, for the tests of the view's
 // sound and of the MIDI import.
 
-#include "CGlimraView.h"
-#include "CMainFrame.h"
-#include "MessageBoxes.h"
 #include "model/InstallFolder.h"
+#include "shell/CMainFrame.h"
 #include "sound/FakeAudioOutput.h"
+#include "view/CGlimraView.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "SoundViewFixtures.h"
-#include "midiimport/SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 #include "model/CDisplay.h"
 #include "sound/BinauralGenerator.h"
 #include "sound/FluidMidiPlayer.h"
@@ -22,7 +22,14 @@ std::unique_ptr<model::CDisplay>
 soundProgram(std::int32_t soundOptions, const std::vector<std::pair<std::int32_t, std::int32_t>>& flicker,
              std::int32_t duration = 60000)
 {
-    auto d = std::make_unique<model::CDisplay>("Sound", duration, 1, 4, 1, 20, 20, 1);
+    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Sound",
+                                                                    .duration = duration,
+                                                                    .reserved1 = 1,
+                                                                    .columns = 4,
+                                                                    .rows = 1,
+                                                                    .cellWidth = 20,
+                                                                    .cellHeight = 20,
+                                                                    .padding = 1});
     auto program = std::make_unique<model::CProgram>("Pattern", duration);
     program->pattern = std::make_unique<model::CPattern>("Cells");
     for (int c = 0; c < 4; ++c)
@@ -205,7 +212,14 @@ TEST_F(SoundView, theVolumeSlidersSetTheLinesAndAProgramsStoredVolumesApplyExcep
     EXPECT_EQ(view().currentVolumes().wave, 32767);
     EXPECT_EQ(view().currentVolumes().midi, 13107);
 
-    model::CDisplay stored("Stored", 60000, 1, 1, 1, 10, 10, 1);
+    model::CDisplay stored(model::DisplayHeader{.name = "Stored",
+                                                .duration = 60000,
+                                                .reserved1 = 1,
+                                                .columns = 1,
+                                                .rows = 1,
+                                                .cellWidth = 10,
+                                                .cellHeight = 10,
+                                                .padding = 1});
     stored.waveVolume = -1;
     stored.midiVolume = 1000;
     sound.applyProgramVolumes(stored);

@@ -1,4 +1,4 @@
-#include "SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 #include "model/ProgramFile.h"
 
 #include <cstdlib>

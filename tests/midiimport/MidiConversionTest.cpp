@@ -1,6 +1,6 @@
 #include "midiimport/MidiConversion.h"
 
-#include "SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 #include "model/ProgramFile.h"
 
 #include <filesystem>

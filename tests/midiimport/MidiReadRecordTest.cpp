@@ -1,6 +1,6 @@
 #include "midiimport/MidiReadRecord.h"
 
-#include "SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

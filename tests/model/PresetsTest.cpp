@@ -2,10 +2,9 @@
 #include "model/CPresets.h"
 #include "model/ProgramFile.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace glimra::model;
 namespace fs = std::filesystem;
@@ -43,7 +42,14 @@ std::string readAll(const fs::path& file)
 
 std::unique_ptr<CDisplay> samplePreset()
 {
-    auto d = std::make_unique<CDisplay>("Calm", 120000, 7, 4, 3, 20, 20, 2);
+    auto d = std::make_unique<CDisplay>(DisplayHeader{.name = "Calm",
+                                                      .duration = 120000,
+                                                      .reserved1 = 7,
+                                                      .columns = 4,
+                                                      .rows = 3,
+                                                      .cellWidth = 20,
+                                                      .cellHeight = 20,
+                                                      .padding = 2});
     d->constrain = true;
     d->soundOptions = kSoundBinaural;
     d->soundPattern = 5; // not a valid index: copied as it is

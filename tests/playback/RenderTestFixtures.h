@@ -16,7 +16,14 @@ inline std::unique_ptr<model::CDisplay> gridDisplay(std::int32_t columns, std::i
                                                     std::int32_t cellWidth, std::int32_t cellHeight,
                                                     std::int32_t padding)
 {
-    return std::make_unique<model::CDisplay>("Grid", 60000, 1, columns, rows, cellWidth, cellHeight, padding);
+    return std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Grid",
+                                                                  .duration = 60000,
+                                                                  .reserved1 = 1,
+                                                                  .columns = columns,
+                                                                  .rows = rows,
+                                                                  .cellWidth = cellWidth,
+                                                                  .cellHeight = cellHeight,
+                                                                  .padding = padding});
 }
 
 //! Appends a pattern program over cells (column, row) with the current values a flicker step

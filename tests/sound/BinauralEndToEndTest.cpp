@@ -3,11 +3,11 @@
 // the carrier minus the pair's offset, the right channel the carrier plus it.
 // Run through scripts/audio-e2e.sh, which provides the sound server.
 
-#include "CGlimraView.h"
-#include "CMainFrame.h"
-#include "MessageBoxes.h"
 #include "model/InstallFolder.h"
+#include "shell/CMainFrame.h"
 #include "sound/BinauralGenerator.h"
+#include "view/CGlimraView.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>

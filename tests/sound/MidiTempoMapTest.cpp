@@ -1,6 +1,6 @@
 #include "sound/MidiTempoMap.h"
 
-#include "midiimport/SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 #include "sound/MidiSequence.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A MIDI player's window stand-in, the SoundFont the tests play with, and small helpers
 // for MIDI files and rendered audio.
 
-#include "midiimport/SmfBuilder.h"
+#include "midifile/SmfBuilder.h"
 #include "sound/MidiPlayerHost.h"
 #include "sound/MidiSynthSource.h"
 

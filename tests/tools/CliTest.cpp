@@ -14,6 +14,7 @@ using glimra::model::CDisplay;
 using glimra::model::CEnvNode;
 using glimra::model::CPattern;
 using glimra::model::CProgram;
+using glimra::model::DisplayHeader;
 using glimra::test::CliResult;
 using glimra::test::runCli;
 using glimra::test::TempFolder;
@@ -326,8 +327,22 @@ TEST(CliUsage, wrongUsageExitsWithTwoAndTheUsageText)
 TEST(CliList, printsIndexNameDurationAndGridOfEachPreset)
 {
     glimra::model::CPresets presets;
-    presets.displays.push_back(std::make_unique<CDisplay>("First", 90500, 1, 8, 8, 12, 14, 1));
-    presets.displays.push_back(std::make_unique<CDisplay>("Caf\xE9", 3600000, 1, 16, 4, 12, 14, 1));
+    presets.displays.push_back(std::make_unique<CDisplay>(DisplayHeader{.name = "First",
+                                                                        .duration = 90500,
+                                                                        .reserved1 = 1,
+                                                                        .columns = 8,
+                                                                        .rows = 8,
+                                                                        .cellWidth = 12,
+                                                                        .cellHeight = 14,
+                                                                        .padding = 1}));
+    presets.displays.push_back(std::make_unique<CDisplay>(DisplayHeader{.name = "Caf\xE9",
+                                                                        .duration = 3600000,
+                                                                        .reserved1 = 1,
+                                                                        .columns = 16,
+                                                                        .rows = 4,
+                                                                        .cellWidth = 12,
+                                                                        .cellHeight = 14,
+                                                                        .padding = 1}));
     TempFolder dir;
     glimra::model::writeFileSafely(dir.path("two.dat"),
                                    [&](glimra::model::Archive& ar) { presets.serialize(ar); });

@@ -1,7 +1,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
-#include "sound/OfflineRenderer.h"
-#include "sound/WavFileWriter.h"
+#include "offline/OfflineRenderer.h"
+#include "offline/WavFileWriter.h"
 
 #include <cmath>
 
@@ -45,7 +45,7 @@ int runRenderAudio(const QStringList& args)
             reportFileFailures(inputPath, [&] { display = model::readProgramFile(inputPath); }))
         return status;
 
-    sound::OfflineRenderer renderer(*display);
+    offline::OfflineRenderer renderer(*display);
     const bool prepared = renderer.prepare();
     for (const std::string& notice : renderer.notices())
         printError(notice);
@@ -58,11 +58,11 @@ int runRenderAudio(const QStringList& args)
     const std::uint64_t frames =
         seconds < 0 ? renderer.frameAtMs(static_cast<std::uint64_t>(std::max(display->duration, 0)))
                     : static_cast<std::uint64_t>(std::llround(seconds * renderer.sampleRate()));
-    if (frames > sound::WavFileWriter::kMaxDataBytes / (2 * sound::OfflineRenderer::kChannels))
+    if (frames > offline::WavFileWriter::kMaxDataBytes / (2 * offline::OfflineRenderer::kChannels))
         return usageError("render-audio: that is more sound than one WAV file can hold");
 
-    sound::WavFileWriter wav;
-    if (!wav.open(outputPath, renderer.sampleRate(), sound::OfflineRenderer::kChannels) ||
+    offline::WavFileWriter wav;
+    if (!wav.open(outputPath, renderer.sampleRate(), offline::OfflineRenderer::kChannels) ||
         !renderer.render(frames, wav) || !wav.finish()) {
         printError("glimra-cli: render-audio: " + wav.error());
         return 1;

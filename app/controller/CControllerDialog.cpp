@@ -1,0 +1,244 @@
+#include "controller/CControllerDialog.h"
+
+#include "controller/ControllerButton.h"
+#include "widgets/AcceleratingUpDown.h"
+#include "widgets/DialogUnits.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace glimra::app {
+
+CControllerDialog::CControllerDialog(ControllerState& state, QWidget* parent)
+    : QDialog(parent), m_state(state), m_seenTickStarts(state.tickStarts())
+{
+    setWindowTitle(QStringLiteral("Glimra controller"));
+    // A title bar without a system menu, so without a close box; Hide closes it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    setSizeGripEnabled(false);
+    buildControls();
+    connectControls();
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, [this] { m_state.tick(); });
+    // A window that opens on a running clock starts its own timer.
+    if (m_state.tickActive())
+        m_tick.start();
+    m_state.setOnChanged([this] { refresh(); });
+    refresh();
+    // The keyboard starts on the play button, the first of the controls that take it.
+    m_play->setFocus(Qt::OtherFocusReason);
+}
+
+CControllerDialog::~CControllerDialog()
+{
+    detach();
+}
+
+void CControllerDialog::detach()
+{
+    m_tick.stop();
+    m_state.setOnChanged({});
+}
+
+void CControllerDialog::buildControls()
+{
+    const DialogUnits du(*this);
+
+    // The left part, in an etched frame: name and duration, the transport with the position,
+    // and the sound group.
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto* left = new QVBoxLayout(frame);
+    left->setContentsMargins(du.x(4), du.y(3), du.x(4), du.y(4));
+    left->setSpacing(du.y(3));
+
+    auto* texts = new QHBoxLayout;
+    m_name = new QLabel(frame);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFixedWidth(du.x(60));
+    m_duration = new QLabel(frame);
+    m_duration->setTextFormat(Qt::PlainText);
+    m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_duration->setFixedWidth(du.x(36));
+    texts->addWidget(m_name);
+    texts->addWidget(m_duration);
+    texts->addStretch(1);
+    left->addLayout(texts);
+
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(du.x(4));
+    m_play = new ControllerButton(ControllerButton::Kind::Play,
+                                  QString::fromLatin1(ControllerState::kStartCaption), frame);
+    m_pause = new ControllerButton(ControllerButton::Kind::Pause, QStringLiteral("Pause"), frame);
+    m_stop = new ControllerButton(ControllerButton::Kind::Stop, QStringLiteral("Stop"), frame);
+    m_play->setToolTip(QStringLiteral("Play"));
+    m_pause->setToolTip(QStringLiteral("Pause"));
+    m_stop->setToolTip(QStringLiteral("Stop"));
+    m_spin = new AcceleratingUpDown(Qt::Horizontal, frame);
+    // Held down, the spin moves faster, as the system's spin controls do.
+    m_spin->setAcceleration({{0, 1}, {2000, 5}, {5000, 20}});
+    m_spin->setToolTip(QStringLiteral("Move within the program"));
+    m_position = new QLineEdit(frame);
+    m_position->setReadOnly(true);
+    m_position->setFocusPolicy(Qt::NoFocus);
+    m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_position->setFixedWidth(du.x(24));
+    transport->addWidget(m_play);
+    transport->addWidget(m_pause);
+    transport->addWidget(m_stop);
+    transport->addSpacing(du.x(6));
+    transport->addWidget(m_spin);
+    transport->addWidget(m_position);
+    transport->addStretch(1);
+    left->addLayout(transport);
+
+    auto* sound = new QGroupBox(QStringLiteral("Sound"), frame);
+    sound->setAlignment(Qt::AlignHCenter);
+    auto* sliders = new QGridLayout(sound);
+    sliders->setContentsMargins(du.x(4), du.y(2), du.x(4), du.y(3));
+    sliders->setVerticalSpacing(du.y(2));
+    const auto makeSlider = [&](const QString& label, int row) {
+        auto* slider = new QSlider(Qt::Horizontal, sound);
+        slider->setRange(0, 100);
+        slider->setTickPosition(QSlider::NoTicks);
+        slider->setPageStep(10);
+        slider->setMinimumWidth(du.x(72));
+        auto* text = new QLabel(label, sound);
+        text->setBuddy(slider);
+        sliders->addWidget(text, row, 0);
+        sliders->addWidget(slider, row, 1);
+        return slider;
+    };
+    m_wave = makeSlider(QStringLiteral("Wave"), 0);
+    m_midi = makeSlider(QStringLiteral("MIDI"), 1);
+    left->addWidget(sound);
+
+    // The right column of push buttons, Hide apart at the bottom and taller.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(du.y(3));
+    const auto makeButton = [&](const QString& text, int height) {
+        auto* button = new QPushButton(text, this);
+        // No button is the default: Enter closes the controller unless a button has the focus.
+        button->setAutoDefault(false);
+        button->setFixedHeight(std::max(du.y(height), button->sizeHint().height()));
+        button->setMinimumWidth(du.x(30));
+        buttons->addWidget(button);
+        return button;
+    };
+    m_open = makeButton(QStringLiteral("&Open..."), 12);
+    m_new = makeButton(QStringLiteral("&New..."), 12);
+    m_edit = makeButton(QStringLiteral("&Edit..."), 12);
+    m_save = makeButton(QStringLiteral("&Save..."), 12);
+    buttons->addStretch(1);
+    m_hide = makeButton(QStringLiteral("&Hide"), 17);
+
+    auto* whole = new QHBoxLayout(this);
+    whole->setContentsMargins(du.x(2), du.y(2), du.x(6), du.y(2));
+    whole->setSpacing(du.x(8));
+    whole->addWidget(frame);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab order follows the controls' order.
+    setTabOrder(m_play, m_pause);
+    setTabOrder(m_pause, m_stop);
+    setTabOrder(m_stop, m_spin);
+    setTabOrder(m_spin, m_wave);
+    setTabOrder(m_wave, m_midi);
+    setTabOrder(m_midi, m_open);
+    setTabOrder(m_open, m_new);
+    setTabOrder(m_new, m_edit);
+    setTabOrder(m_edit, m_save);
+    setTabOrder(m_save, m_hide);
+}
+
+void CControllerDialog::connectControls()
+{
+    connect(m_play, &QAbstractButton::clicked, this, [this] { m_state.play(); });
+    connect(m_pause, &QAbstractButton::clicked, this, [this] { m_state.pause(); });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_state.stop(); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { m_state.edit(); });
+    connect(m_open, &QPushButton::clicked, this, [this] { m_state.open(); });
+    connect(m_new, &QPushButton::clicked, this, [this] { m_state.newProgram(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_state.save(); });
+    connect(m_hide, &QPushButton::clicked, this, [this] { m_state.hide(); });
+    connect(m_spin, &AcceleratingUpDown::stepRequested, this, [this](int step) { m_state.spinStep(step); });
+    // Every move by the user, whether by dragging, a click in the channel or a key, has
+    // already set the slider's position when its action is reported; the end of a drag is
+    // no action and sends nothing.
+    connect(m_wave, &QAbstractSlider::actionTriggered, this,
+            [this] { m_state.waveSliderMoved(m_wave->sliderPosition()); });
+    connect(m_midi, &QAbstractSlider::actionTriggered, this,
+            [this] { m_state.midiSliderMoved(m_midi->sliderPosition()); });
+}
+
+void CControllerDialog::refresh()
+{
+    const QString name = QString::fromStdString(m_state.name());
+    m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, m_name->maximumWidth()));
+    m_name->setToolTip(name);
+    m_duration->setText(QString::fromStdString(m_state.durationText()));
+    m_position->setText(QString::fromStdString(m_state.positionText()));
+    m_play->setText(QString::fromLatin1(m_state.playCaption().c_str()));
+    if (!m_wave->isSliderDown())
+        m_wave->setValue(m_state.waveSlider());
+    if (!m_midi->isSliderDown())
+        m_midi->setValue(m_state.midiSlider());
+
+    if (!m_state.tickActive())
+        m_tick.stop();
+    else if (!m_tick.isActive() || m_state.tickStarts() != m_seenTickStarts)
+        m_tick.start();
+    m_seenTickStarts = m_state.tickStarts();
+
+    switch (m_state.takeFocus()) {
+    case ControllerState::Focus::PlayButton:
+        m_play->setFocus(Qt::OtherFocusReason);
+        break;
+    case ControllerState::Focus::StopButton:
+        m_stop->setFocus(Qt::OtherFocusReason);
+        break;
+    case ControllerState::Focus::Unchanged:
+        break;
+    }
+}
+
+void CControllerDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            m_state.hide();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CControllerDialog::reject()
+{
+    m_state.hide();
+}
+
+void CControllerDialog::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        m_state.hide();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace glimra::app

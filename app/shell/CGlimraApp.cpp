@@ -1,0 +1,130 @@
+#include "shell/CGlimraApp.h"
+
+#include "dialogs/Dialogs.h"
+#include "shell/AppSettings.h"
+#include "shell/CMainFrame.h"
+#include "shell/DesktopIntegration.h"
+#include "shell/FileCommands.h"
+#include "view/CGlimraView.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStandardPaths>
+
+namespace glimra::app {
+
+namespace {
+
+CGlimraApp* g_instance = nullptr;
+
+} // namespace
+
+CGlimraApp::CGlimraApp(MessageBoxes& boxes, Dialogs& dialogs)
+    : m_boxes(boxes), m_dialogs(dialogs), m_helpKeys(HelpWindow::installKeys(qApp))
+{
+    g_instance = this;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/glimra.png")));
+}
+
+CGlimraApp::~CGlimraApp()
+{
+    m_frame.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CGlimraApp* CGlimraApp::instance()
+{
+    return g_instance;
+}
+
+Dialogs& CGlimraApp::dialogs()
+{
+    if (g_instance != nullptr)
+        return g_instance->m_dialogs;
+    static Dialogs real;
+    return real;
+}
+
+bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
+{
+    m_exitCode = 0;
+    // A second copy ends silently: no window, no message, and its file stays unopened.
+    if (alreadyRunning)
+        return false;
+
+    m_recentFiles.load();
+    m_pendingFile.clear();
+
+    if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
+        const WelcomeAnswer answer = m_dialogs.welcome();
+        if (answer.choice == WelcomeAnswer::Choice::DontContinue)
+            return false;
+        if (answer.choice == WelcomeAnswer::Choice::Continue && answer.dontShowAgain)
+            AppSettings::writeInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 1);
+    }
+
+    const QString dataHome = m_dataHome.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 : m_dataHome;
+    DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
+
+    // The first argument that is not an option names a file. Unlike on the program's first
+    // platform, "/" begins a path here, not an option.
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-')) && !argument.isEmpty()) {
+            OpenDocumentFile(argument);
+            break;
+        }
+    }
+
+    // A file that fails to open never stops the start: the view reports it and shows the
+    // first preset.
+    m_frame = std::make_unique<CMainFrame>(m_boxes);
+    if (!m_frame->view().setUp(CGlimraView::SoundStart::AfterFirstPaint)) {
+        m_frame.reset();
+        m_exitCode = 1;
+        return false;
+    }
+    m_frame->show();
+    m_frame->setAcceptDrops(true);
+    return true;
+}
+
+bool CGlimraApp::OpenDocumentFile(const QString& path)
+{
+    m_pendingFile = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    if (m_frame != nullptr && !m_openPosted) {
+        // Posted, so that the open runs from the event loop once the command or drop that
+        // handed the file in has finished. Files handed in meanwhile only replace the pending
+        // path: the last one is opened, once.
+        m_openPosted = true;
+        CGlimraView* view = &m_frame->view();
+        QMetaObject::invokeMethod(
+            view, [view] { view->files().openPendingFile(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+const QString& CGlimraApp::takePendingOpen()
+{
+    m_openPosted = false;
+    return m_pendingFile;
+}
+
+int CGlimraApp::ExitInstance()
+{
+    m_frame.reset();
+    m_recentFiles.save();
+    return 0;
+}
+
+void CGlimraApp::onAppAbout()
+{
+    m_dialogs.about(m_frame.get());
+}
+
+} // namespace glimra::app

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shell/RecentFileList.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace glimra::app {
+
+class CMainFrame;
+class Dialogs;
+class MessageBoxes;
+
+//! The application object: starts and ends the program, holds the recent-file list and the
+//! pending file, and is the one door through which a file from outside the program (command
+//! line, recent-file menu, a drop, the desktop) reaches the view. One exists while the program
+//! runs. User interface thread.
+class CGlimraApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! boxes and dialogs are borrowed and must outlive the application object.
+    CGlimraApp(MessageBoxes& boxes, Dialogs& dialogs);
+    ~CGlimraApp() override;
+    CGlimraApp(const CGlimraApp&) = delete;
+    CGlimraApp& operator=(const CGlimraApp&) = delete;
+
+    //! The application object, null when none exists.
+    static CGlimraApp* instance();
+    //! The application object's dialogs, or the real ones when there is no application object.
+    static Dialogs& dialogs();
+
+    //! The start-up: ends at once when another copy runs (alreadyRunning), loads the recent
+    //! files, shows the Welcome dialog unless the user has switched it off, registers the
+    //! document type, takes a file from arguments (without the program's own name), creates
+    //! and sets up the frame and view, opens the file and shows the main window. True to run
+    //! the event loop; false to end the program with exitCode().
+    bool InitInstance(bool alreadyRunning, const QStringList& arguments);
+    //! The program's exit status when InitInstance returned false.
+    int exitCode() const { return m_exitCode; }
+
+    //! Hands path to the view: stores it as the pending file and, once the main window exists,
+    //! asks the view to open it after the current event has been handled. Reports that no
+    //! document was opened, because the view does the opening.
+    bool OpenDocumentFile(const QString& path);
+    //! The last path handed to OpenDocumentFile; empty at start-up.
+    const QString& pendingFile() const { return m_pendingFile; }
+
+    //! After the main window has closed: destroys frame and view, writes the recent-file list
+    //! and returns the program's exit status.
+    int ExitInstance();
+
+    //! The view's side of the open-pending-file notification: the path to open, and the
+    //! notification counts as handled, so that the next OpenDocumentFile posts another.
+    const QString& takePendingOpen();
+
+    //! Help > About Glimra.
+    void onAppAbout();
+
+    CMainFrame* mainFrame() const { return m_frame.get(); }
+    RecentFileList& recentFiles() { return m_recentFiles; }
+    MessageBoxes& boxes() const { return m_boxes; }
+    Dialogs& ownDialogs() const { return m_dialogs; }
+
+    //! Where the user's copies of the desktop files go; the user's XDG data folder unless set.
+    void setDataHome(const QString& folder) { m_dataHome = folder; }
+
+private:
+    MessageBoxes& m_boxes;
+    Dialogs& m_dialogs;
+    RecentFileList m_recentFiles;
+    QString m_pendingFile;
+    bool m_openPosted = false;
+    QString m_dataHome;
+    std::unique_ptr<QObject> m_helpKeys;
+    std::unique_ptr<CMainFrame> m_frame;
+    int m_exitCode = 0;
+};
+
+} // namespace glimra::app

@@ -1,0 +1,292 @@
+#include "view/CGlimraView.h"
+
+#include "dialogs/Dialogs.h"
+#include "model/InstallFolder.h"
+#include "playback/FlickerEngine.h"
+#include "playback/QtPainter.h"
+#include "playback/Renderer.h"
+#include "shell/AppSettings.h"
+#include "shell/CGlimraApp.h"
+#include "shell/CMainFrame.h"
+#include "view/MidiImport.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+
+namespace glimra::app {
+
+CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent), m_boxes(boxes), m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery())),
+      m_transport(std::make_unique<playback::Transport>(m_timers, *this, m_sound.get())),
+      m_files(std::make_unique<FileCommands>(*this, boxes)),
+      m_controller(std::make_unique<CController>(*this)),
+      m_flows(std::make_unique<ProgramFlows>(*this, boxes, *m_controller))
+{
+    // A view that is created again (tests, or a later window) makes timer callbacks live again.
+    playback::setGuardWord(playback::kGuardAlive);
+    // Every paint draws the whole display over the last frame; only an erase repaint clears
+    // the background first, once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+CGlimraView::~CGlimraView()
+{
+    m_transport->stop();
+    m_sound->ShutdownSound();
+    playback::setGuardWord(playback::kGuardGone);
+    // The transport goes before the program it drives and the timer service it uses.
+    m_transport.reset();
+}
+
+bool CGlimraView::setUp(SoundStart soundStart)
+{
+    std::string error;
+    if (model::LoadPresets(m_presets, model::installationFolder(), error) < 0) {
+        if (!error.empty())
+            m_boxes.warning(this, QString::fromStdString(error));
+        m_boxes.warning(this, QString::fromLatin1(model::kPresetsMessage));
+        return false;
+    }
+    m_transport->setRefreshInterval(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin,
+                                                         playback::Transport::kDefaultRefreshInterval));
+    replaceDisplay(model::DisplayFromPreset(m_presets, 0, m_transport.get()), 0);
+    // The controller's window, like the sound, need not hold up the main window's first frame.
+    if (soundStart == SoundStart::WithSetUp)
+        m_controller->OpenAtStartUp();
+    else
+        m_controllerAfterPaint = true;
+    m_files->updateTitle();
+    m_files->setCurrentPath(m_files->defaultFileName());
+    FitFrameToDisplay();
+    // Bringing up the audio library takes longer than everything else at start-up together;
+    // the desktop program shows its window first.
+    if (soundStart == SoundStart::WithSetUp)
+        startSound();
+    else
+        m_soundAfterPaint = true;
+    // A file named on the command line opens before the main window is first shown.
+    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
+        m_files->OpenByPath(QString(app->pendingFile()));
+    return true;
+}
+
+void CGlimraView::startSound()
+{
+    // Once; and never after the exit has shut the sound down.
+    if (m_soundStarted || m_tornDown)
+        return;
+    m_soundStarted = true;
+    m_soundAfterPaint = false;
+    m_sound->InitSound();
+    // At start-up the program's volumes count only where the volume controls came up.
+    if (m_sound->volume().isAvailable()) {
+        m_sound->applyProgramVolumes(*m_display);
+        m_controller->ShowVolumes();
+    }
+    m_sound->PrepareSound();
+}
+
+void CGlimraView::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_transport->stop();
+    m_sound->ShutdownSound();
+    m_files->askToSave(false);
+    AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin, m_transport->refreshInterval());
+}
+
+ViewSound::PlayingQuery CGlimraView::playingQuery()
+{
+    return [this] { return m_transport && m_transport->isPlaying() && !m_transport->isPaused(); };
+}
+
+void CGlimraView::setSoundDevices(ViewSound::Devices devices)
+{
+    m_transport->setSoundControl(nullptr);
+    m_sound = std::make_unique<ViewSound>(m_boxes, *this, playingQuery(), std::move(devices));
+    m_sound->setDisplay(m_display.get());
+    m_transport->setSoundControl(m_sound.get());
+}
+
+void CGlimraView::replaceDisplay(std::unique_ptr<model::CDisplay> display, int presetIndex)
+{
+    m_transport->stop();
+    m_transport->setDisplay(display.get());
+    m_sound->setDisplay(display.get());
+    // The old program is destroyed only now that nothing plays it and nothing points at it.
+    std::swap(m_display, display);
+    display.reset();
+    m_presetIndex = presetIndex;
+    requestRepaint(true);
+}
+
+QSize CGlimraView::fittedSize(const model::CDisplay& display)
+{
+    // Cells are drawn from (1, 1), so one pixel of margin on the left and top; the same is
+    // left on the right and bottom. Sizes beyond what a widget can take are clamped.
+    const auto span = [](std::int32_t cells, std::int32_t pixels) {
+        const std::int64_t v = std::int64_t{cells} * pixels + 2;
+        return static_cast<int>(std::clamp<std::int64_t>(v, 1, QWIDGETSIZE_MAX));
+    };
+    return {span(display.columns, display.cellWidth), span(display.rows, display.cellHeight)};
+}
+
+// The sizing rule. A frame's decorations belong to the window manager and have no fixed size
+// here, so the rule fixes what is inside them instead: the view is exactly the grid's pixels
+// plus one pixel on every side (columns x cell width + 2 by rows x cell height + 2), which
+// shows the display with the one-pixel margin that drawing from (1, 1) intends; the frame's
+// client area is the view's width by the view's height plus the menu bar's height, with the
+// view at the bottom. The frame keeps that size (it cannot be resized by dragging) until it is
+// maximized; a maximized frame is restored first.
+void CGlimraView::FitFrameToDisplay()
+{
+    if (m_display == nullptr)
+        return;
+    QWidget* frame = window();
+    if (frame != this && frame->isMaximized())
+        frame->showNormal();
+    setFixedSize(fittedSize(*m_display));
+    if (auto* mainFrame = qobject_cast<CMainFrame*>(frame))
+        mainFrame->fitAroundView();
+}
+
+void CGlimraView::onFileNew()
+{
+    m_flows->NewProgramFlow();
+}
+
+void CGlimraView::onFileOpen()
+{
+    m_flows->LoadDisplayFlow();
+}
+
+void CGlimraView::onFileEdit()
+{
+    m_controller->PauseForEdit();
+}
+
+void CGlimraView::onFileOptions()
+{
+    // The new value plays from the next start and is stored at exit.
+    if (const auto macroMin = CGlimraApp::dialogs().options(this, m_transport->refreshInterval()))
+        m_transport->setRefreshInterval(*macroMin);
+}
+
+void CGlimraView::onViewController()
+{
+    m_controller->ToggleController();
+}
+
+void CGlimraView::onControlPlay()
+{
+    m_transport->start();
+    m_controller->SyncRunning();
+}
+
+void CGlimraView::onControlPause()
+{
+    m_transport->pause();
+    m_controller->SyncPaused();
+}
+
+void CGlimraView::onControlStop()
+{
+    m_transport->stop();
+    requestRepaint(true);
+    m_controller->SyncStopped();
+}
+
+void CGlimraView::onCreateFromMidiFile()
+{
+    onControlStop();
+    MidiImport(*this, m_boxes).run();
+}
+
+void CGlimraView::requestRepaint(bool erase)
+{
+    if (erase)
+        m_eraseNext.store(true);
+    if (QThread::currentThread() == thread()) {
+        update();
+        return;
+    }
+    // From the timer thread: at most one request waits in the event queue; later ticks ride
+    // on it, so a busy user interface thread is not flooded.
+    if (!m_repaintPosted.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintPosted.store(false);
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CGlimraView::postStop()
+{
+    // Runs Stop on the user interface thread; dropped with the view if it is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this] { onControlStop(); }, Qt::QueuedConnection);
+}
+
+void CGlimraView::showMessage(const std::string& text)
+{
+    m_boxes.information(this, QString::fromStdString(text));
+}
+
+void CGlimraView::paintEvent(QPaintEvent* /*event*/)
+{
+    if (m_controllerAfterPaint) {
+        m_controllerAfterPaint = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_tornDown)
+                    m_controller->OpenAtStartUp();
+            },
+            Qt::QueuedConnection);
+    }
+    if (m_soundAfterPaint) {
+        m_soundAfterPaint = false;
+        QMetaObject::invokeMethod(
+            this, [this] { startSound(); }, Qt::QueuedConnection);
+    }
+    QPainter painter(this);
+    if (m_eraseNext.exchange(false))
+        painter.fillRect(rect(), palette().window());
+
+    playback::RenderPlacement placement;
+    const QWidget* frame = window();
+    placement.maximized = frame != this && frame->isMaximized();
+    if (const QScreen* s = screen()) {
+        placement.screenWidth = s->geometry().width();
+        placement.screenHeight = s->geometry().height();
+    }
+    playback::QtPainter adapter(painter);
+    playback::renderDisplay(m_display.get(), placement, adapter);
+}
+
+void CGlimraView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        onViewController();
+    QWidget::mousePressEvent(event);
+}
+
+void CGlimraView::resizeEvent(QResizeEvent* event)
+{
+    // Newly exposed parts hold nothing yet.
+    m_eraseNext.store(true);
+    QWidget::resizeEvent(event);
+}
+
+} // namespace glimra::app

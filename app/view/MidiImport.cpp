@@ -1,0 +1,64 @@
+#include "view/MidiImport.h"
+
+#include "midiimport/MidiConversion.h"
+#include "midiimport/MidiReadRecord.h"
+#include "shell/FileCommands.h"
+#include "view/CGlimraView.h"
+#include "view/MidiImportUi.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <filesystem>
+
+namespace glimra::app {
+
+QString MidiImport::chooseMidiFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
+    dialog.setDefaultSuffix(QStringLiteral("mid"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+MidiImport::MidiImport(CGlimraView& view, MessageBoxes& boxes, FileChooser chooser)
+    : m_view(view), m_boxes(boxes), m_chooser(std::move(chooser))
+{}
+
+bool MidiImport::run()
+{
+    const QString chosen = m_chooser(&m_view);
+    if (chosen.isEmpty())
+        return false;
+
+    midiimport::MidiReadRecord record;
+    std::unique_ptr<model::CDisplay> display;
+    {
+        MidiImportUi ui(&m_view, m_boxes, &m_view.transport());
+        display = midiimport::convertMidiFile(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
+                                              record, ui);
+    }
+    if (!display)
+        return false;
+
+    m_view.replaceDisplay(std::move(display));
+    // No file holds the new program yet: Save asks for a name, proposing the program's.
+    FileCommands& files = m_view.files();
+    files.setModified(true);
+    files.setFileBacked(false);
+    files.setCurrentPath(files.defaultFileName());
+    // It plays its MIDI file at the volumes it stores: the wave line muted, the MIDI line at
+    // full range.
+    m_view.sound().applyProgramVolumes(*m_view.display());
+    // An open controller shows the new program and its volumes.
+    m_view.controller().ProgramLoaded();
+    files.updateTitle();
+    m_view.FitFrameToDisplay();
+    m_view.sound().PrepareSound();
+    return true;
+}
+
+} // namespace glimra::app

@@ -1,0 +1,113 @@
+#include "view/ProgramFlows.h"
+
+#include "controller/CController.h"
+#include "dialogs/CreateNewDisplayDialog.h"
+#include "dialogs/LoadDisplayDialog.h"
+#include "dialogs/NewProgramDialog.h"
+#include "dialogs/NewProgramValues.h"
+#include "model/CPresets.h"
+#include "shell/FileCommands.h"
+#include "view/CGlimraView.h"
+
+#include <QApplication>
+
+namespace glimra::app {
+
+namespace {
+
+//! The wait cursor from construction to destruction.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+ProgramFlows::ProgramFlows(CGlimraView& view, MessageBoxes& boxes, CController& controller)
+    : m_view(view), m_boxes(boxes), m_controller(controller),
+      m_runDialog([](QDialog& dialog) { return dialog.exec(); })
+{}
+
+bool ProgramFlows::LoadDisplayFlow()
+{
+    const model::CPresets& presets = m_view.presets();
+    LoadDisplayDialog dialog(LoadDisplayDialog::presetNames(presets), &m_view);
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return false;
+
+    // Whatever comes next, the current program may be replaced: it stops first.
+    m_view.onControlStop();
+    FileCommands& files = m_view.files();
+    files.askToSave(true);
+
+    if (!dialog.usePreset())
+        return files.OpenByDialog();
+
+    const int index = dialog.selectedIndex();
+    if (index < 0)
+        return false;
+    {
+        const WaitCursor wait;
+        auto display = model::DisplayFromPreset(presets, index, &m_view.transport());
+        if (display == nullptr)
+            return false;
+        m_view.replaceDisplay(std::move(display), index);
+        files.setFileBacked(false);
+        files.setCurrentPath(files.defaultFileName());
+    }
+    files.AfterLoad();
+    return true;
+}
+
+void ProgramFlows::NewProgramFlow()
+{
+    m_view.onControlStop();
+    m_view.files().askToSave(false);
+
+    CreateNewDisplayDialog choice(&m_view);
+    if (m_runDialog(choice) != QDialog::Accepted)
+        return;
+    if (choice.choice() == CreateNewDisplayDialog::Choice::FromMidiFile) {
+        // The import asks for the file and the mapping and puts the new program in place.
+        if (m_importMidi)
+            m_importMidi();
+        else
+            m_view.onCreateFromMidiFile();
+        return;
+    }
+    newFromTemplate();
+}
+
+void ProgramFlows::newFromTemplate()
+{
+    const model::CPresets& presets = m_view.presets();
+    if (presets.displays.empty())
+        return;
+    const int last = static_cast<int>(presets.displays.size()) - 1;
+    auto display = model::DisplayFromPreset(presets, last, &m_view.transport());
+    if (display == nullptr)
+        return;
+
+    NewProgramDialog dialog(NewProgramValues::of(*display), m_boxes, &m_view);
+    // Cancel: the new program goes, and the current one stays, stopped.
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return;
+
+    const bool changed = applyNewProgramValues(*display, dialog.values());
+    m_view.replaceDisplay(std::move(display), last);
+    FileCommands& files = m_view.files();
+    files.setModified(changed);
+    files.setFileBacked(false);
+    m_view.requestRepaint(true);
+    m_controller.SyncStopped();
+    m_controller.ShowProgram();
+    files.updateTitle();
+    files.setCurrentPath(files.defaultFileName());
+    m_view.FitFrameToDisplay();
+}
+
+} // namespace glimra::app

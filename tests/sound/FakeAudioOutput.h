@@ -1,0 +1,60 @@
+#pragma once
+
+#include "sound/AudioOutput.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace glimra::sound {
+
+//! An output stream without a device, for tests: buffers are pulled
+//! on demand with pull(), on the caller's thread, and every call is recorded. Each
+//! operation can be made to fail with a given error text.
+class FakeAudioOutput : public AudioOutput
+{
+public:
+    bool initialize() override;
+    void terminate() override;
+    bool open(const StreamParameters& params, AudioSource& source) override;
+    bool isOpen() const override { return m_source != nullptr; }
+    bool start() override;
+    bool stop() override;
+    bool abort() override;
+    bool close() override;
+    std::string errorText() const override { return m_error; }
+
+    //! Whether the stream runs, i.e. pull() renders. A source that completed the stream
+    //! stops it, as the library does after that buffer.
+    bool isRunning() const { return m_running; }
+    const StreamParameters& parameters() const { return m_params; }
+
+    //! Renders up to `buffers` buffers while the stream runs and appends them to
+    //! rendered(). Returns the number of buffers rendered.
+    int pull(int buffers = 1);
+    //! Every sample rendered since open(), interleaved.
+    const std::vector<std::int16_t>& rendered() const { return m_rendered; }
+    void clearRendered() { m_rendered.clear(); }
+
+    //! The calls made so far, in order: "initialize", "open 44100 2 512", "start", "stop",
+    //! "abort", "close", "terminate".
+    const std::vector<std::string>& calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+
+    //! Failures to report; an empty text makes that call succeed.
+    std::string failInitialize;
+    std::string failOpen;
+    std::string failStart;
+
+private:
+    bool fail(const std::string& text);
+
+    StreamParameters m_params;
+    AudioSource* m_source = nullptr;
+    bool m_running = false;
+    std::vector<std::int16_t> m_rendered;
+    std::vector<std::string> m_calls;
+    std::string m_error;
+};
+
+} // namespace glimra::sound
