@@ -1,6 +1,7 @@
 #include "controller/CControllerDialog.h"
 #include "controller/ControllerButton.h"
 #include "controller/ControllerState.h"
+#include "support/QtEnvironment.h"
 #include "widgets/AcceleratingUpDown.h"
 
 #include <QApplication>
@@ -23,38 +24,8 @@ using namespace glimra::app;
 
 namespace {
 
-//! The widgets' application object for the whole run, with the user's own folders replaced
-//! by folders of the run, so that nothing here reads or writes the user's settings.
-class ControllerEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_root = std::make_unique<QTemporaryDir>();
-        for (const char* name : {"config", "data", "runtime"})
-            QDir(m_root->path()).mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(m_root->filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("data"))));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_root->filePath(QStringLiteral("runtime"))));
-        static int argc = 1;
-        static char name[] = "app_controller_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_root.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<QApplication> m_app;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ControllerEnvironment);
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new glimra::test::QtEnvironment("app_controller_tests"));
 
 using Words = std::vector<std::string>;
 

@@ -2,6 +2,7 @@
 // of the controller's requests, its placement, and the flows with their dialogs answered.
 
 #include "ShellTestSupport.h"
+#include "TemplateDisplay.h"
 #include "controller/CController.h"
 #include "controller/CControllerDialog.h"
 #include "controller/ControllerButton.h"
@@ -58,32 +59,10 @@ std::unique_ptr<model::CDisplay> presetDisplay(const std::string& name, std::int
     return d;
 }
 
-//! The template: "New program", 2:00, 8 by 8 cells of 32 pixels, two patterns with two corner
-//! cells each, every envelope with nodes at 0 and 2:00.
+//! The template: "New program", 2:00, every envelope from 100 + e at 0 to 200 + e at 2:00.
 std::unique_ptr<model::CDisplay> templateDisplay()
 {
-    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "New program",
-                                                                    .duration = 120000,
-                                                                    .reserved1 = 1,
-                                                                    .columns = 8,
-                                                                    .rows = 8,
-                                                                    .cellWidth = 32,
-                                                                    .cellHeight = 32,
-                                                                    .padding = 1});
-    const std::int32_t cells[2][2][2] = {{{0, 0}, {7, 7}}, {{7, 0}, {0, 7}}};
-    for (int p = 0; p < 2; ++p) {
-        auto program = std::make_unique<model::CProgram>("Pattern", 120000);
-        program->pattern = std::make_unique<model::CPattern>("Pattern");
-        for (const auto& cell : cells[p])
-            program->pattern->addCell(cell[0], cell[1]);
-        for (int e = 0; e < model::kEnvelopeCount; ++e) {
-            program->envelope(e).setDuration(120000);
-            program->envelope(e).addNode(0, 100 + e);
-            program->envelope(e).addNode(120000, 200 + e);
-        }
-        d->appendProgram(std::move(program));
-    }
-    return d;
+    return test::twoMinuteTemplate(100);
 }
 
 //! The program started with a presets.dat of its own: count displays, "Preset 1" onwards,

@@ -1,6 +1,7 @@
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "shell/CMainFrame.h"
+#include "support/QtEnvironment.h"
 #include "view/CGlimraView.h"
 #include "widgets/MessageBoxes.h"
 
@@ -26,32 +27,8 @@ using app::CMainFrame;
 
 namespace {
 
-//! Widgets need an application object for the whole run.
-class QtEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-        // Closing the frame stores its placement and "MacroMin": in settings of the run's own.
-        m_settings = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_settings.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-    std::unique_ptr<QTemporaryDir> m_settings;
-};
-
-testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new QtEnvironment);
+// Closing the frame stores its placement and "MacroMin": in settings of the run's own.
+testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new test::QtEnvironment("app_tests"));
 
 //! Keeps the texts of the boxes instead of showing them.
 class RecordingBoxes final : public app::MessageBoxes

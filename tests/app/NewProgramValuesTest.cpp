@@ -1,5 +1,6 @@
 #include "dialogs/NewProgramValues.h"
 
+#include "TemplateDisplay.h"
 #include "model/CDisplay.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +23,10 @@ Nodes nodesOf(const model::CEnvelope& e)
     return nodes;
 }
 
-//! A template of two minutes: two patterns of two corner cells each on an 8 by 8 grid, every
-//! envelope with the nodes (0, 10 + e) and (120 000, 200 + e).
+//! The template with every envelope from 10 + e at 0 to 200 + e at 2:00.
 std::unique_ptr<model::CDisplay> twoMinuteTemplate()
 {
-    auto d = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "New program",
-                                                                    .duration = 120000,
-                                                                    .reserved1 = 1,
-                                                                    .columns = 8,
-                                                                    .rows = 8,
-                                                                    .cellWidth = 32,
-                                                                    .cellHeight = 32,
-                                                                    .padding = 1});
-    const std::int32_t cells[2][2][2] = {{{0, 0}, {7, 7}}, {{7, 0}, {0, 7}}};
-    for (int p = 0; p < 2; ++p) {
-        auto program = std::make_unique<model::CProgram>("Pattern", 120000);
-        program->pattern = std::make_unique<model::CPattern>("Pattern");
-        for (const auto& cell : cells[p])
-            program->pattern->addCell(cell[0], cell[1]);
-        for (int e = 0; e < model::kEnvelopeCount; ++e) {
-            program->envelope(e).setDuration(120000);
-            program->envelope(e).addNode(0, 10 + e);
-            program->envelope(e).addNode(120000, 200 + e);
-        }
-        d->appendProgram(std::move(program));
-    }
-    return d;
+    return test::twoMinuteTemplate(10);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
 #include "shell/SingleInstance.h"
+#include "support/QtEnvironment.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,39 +28,11 @@ using test::Shell;
 
 namespace {
 
-//! The widgets' application object for the whole run, with the user's own folders replaced
-//! by folders of the run, so that nothing here reads or writes the user's settings.
-class ShellEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_root = std::make_unique<QTemporaryDir>();
-        for (const char* name : {"config", "data", "runtime"})
-            QDir(m_root->path()).mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(m_root->filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("data"))));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_root->filePath(QStringLiteral("runtime"))));
-        static int argc = 1;
-        static char name[] = "shell_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
+// The program finds presets.dat and its manual beside the test, as in the build tree.
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(
+    new test::QtEnvironment("shell_tests", test::QtEnvironment::UserFolders::Private, [] {
         model::setExecutableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_root.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<QApplication> m_app;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+    }));
 
 int storedInt(const char* key)
 {

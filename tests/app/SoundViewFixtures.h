@@ -6,6 +6,7 @@
 #include "model/InstallFolder.h"
 #include "shell/CMainFrame.h"
 #include "sound/FakeAudioOutput.h"
+#include "support/QtEnvironment.h"
 #include "view/CGlimraView.h"
 #include "widgets/MessageBoxes.h"
 
@@ -18,24 +19,8 @@
 
 namespace glimra::test {
 
-//! Widgets need an application object for the whole run.
-class QtEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_sound_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-inline testing::Environment* const g_qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+inline testing::Environment* const g_qtEnvironment = testing::AddGlobalTestEnvironment(
+    new QtEnvironment("app_sound_tests", QtEnvironment::UserFolders::PrivateSettings));
 
 //! Keeps the texts of the boxes instead of showing them.
 class RecordingBoxes final : public app::MessageBoxes

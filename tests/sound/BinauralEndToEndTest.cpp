@@ -6,6 +6,7 @@
 #include "model/InstallFolder.h"
 #include "shell/CMainFrame.h"
 #include "sound/BinauralGenerator.h"
+#include "support/QtEnvironment.h"
 #include "view/CGlimraView.h"
 #include "widgets/MessageBoxes.h"
 
@@ -29,23 +30,9 @@ namespace {
 
 constexpr int kRate = 44100;
 
-class QtEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "sound_e2e_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new QtEnvironment);
+// The sound server is found in the user's runtime folder, which the run keeps.
+testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(
+    new test::QtEnvironment("sound_e2e_tests", test::QtEnvironment::UserFolders::PrivateSettings));
 
 class RecordingBoxes final : public app::MessageBoxes
 {
