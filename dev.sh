@@ -9,7 +9,7 @@ BUILD_DIR=${GLIMRA_BUILD_DIR:-build}
 JOBS=${GLIMRA_JOBS:-2}
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libgl-dev
   portaudio19-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev

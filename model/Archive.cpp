@@ -380,7 +380,8 @@ const Archive::Run& Archive::runOf(std::uint32_t index) const
 const ClassInfo* Archive::readNewObjectTag(const ClassInfo* expected)
 {
     const std::uint16_t w = readWord();
-    const std::uint32_t tag = w == 0x7FFF ? readUInt() : ((static_cast<std::uint32_t>(w & 0x8000) << 16) | (w & 0x7FFF));
+    const std::uint32_t tag =
+        w == 0x7FFF ? readUInt() : ((static_cast<std::uint32_t>(w & 0x8000) << 16) | (w & 0x7FFF));
     const std::uint32_t highest = m_highest;
 
     if ((tag & 0x80000000u) == 0) {

@@ -42,7 +42,8 @@ private:
 class FileError : public std::runtime_error
 {
 public:
-    explicit FileError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    explicit FileError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code)
+    {}
     //! The message for an operating-system error number on a file.
     static FileError fromErrno(int err, const std::filesystem::path& path);
     //! The operating system's error number, 0 when there was none.

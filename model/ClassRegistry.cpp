@@ -24,10 +24,12 @@ private:
 
 extern const ClassInfo kEdEnvNode, kEdEnvelope, kEdCell, kEdPattern, kEdProgram, kEdDisplay;
 
-const ClassInfo kEdEnvNode{"CEdEnvNode", 1, [] { return std::unique_ptr<CObject>(new EditorTwin<CEnvNode>(kEdEnvNode)); }};
+const ClassInfo kEdEnvNode{"CEdEnvNode", 1,
+                           [] { return std::unique_ptr<CObject>(new EditorTwin<CEnvNode>(kEdEnvNode)); }};
 const ClassInfo kEdEnvelope{"CEdEnvelope", 1,
                             [] { return std::unique_ptr<CObject>(new EditorTwin<CEnvelope>(kEdEnvelope)); }};
-const ClassInfo kEdCell{"CEdCell", 1, [] { return std::unique_ptr<CObject>(new EditorTwin<CCell>(kEdCell)); }};
+const ClassInfo kEdCell{"CEdCell", 1,
+                        [] { return std::unique_ptr<CObject>(new EditorTwin<CCell>(kEdCell)); }};
 const ClassInfo kEdPattern{"CEdPattern", 1,
                            [] { return std::unique_ptr<CObject>(new EditorTwin<CPattern>(kEdPattern)); }};
 const ClassInfo kEdProgram{"CEdProgram", 1,
@@ -40,8 +42,8 @@ const ClassInfo kEdDisplay{"CEdDisplay", 1,
 const ClassInfo* findClass(std::string_view name)
 {
     static const std::array<const ClassInfo*, 13> classes = {
-        &CEnvNode::kClass, &CEnvelope::kClass, &CCell::kClass,    &CPattern::kClass, &CProgram::kClass,
-        &CDisplay::kClass, &CPresets::kClass,  &kEdEnvNode,       &kEdEnvelope,      &kEdCell,
+        &CEnvNode::kClass, &CEnvelope::kClass, &CCell::kClass, &CPattern::kClass, &CProgram::kClass,
+        &CDisplay::kClass, &CPresets::kClass,  &kEdEnvNode,    &kEdEnvelope,      &kEdCell,
         &kEdPattern,       &kEdProgram,        &kEdDisplay};
     for (const ClassInfo* c : classes)
         if (c->name == name)

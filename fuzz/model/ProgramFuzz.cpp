@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& program : display->programs)
         for (const CEnvelope& e : program->envelopes)
-            for (std::int64_t t : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1},
-                                   std::int64_t{e.duration()} / 2, std::int64_t{e.duration()} - 1,
-                                   std::int64_t{e.duration()}})
+            for (std::int64_t t :
+                 {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, std::int64_t{e.duration()} / 2,
+                  std::int64_t{e.duration()} - 1, std::int64_t{e.duration()}})
                 (void)e.valueAt(static_cast<std::int32_t>(t));
     const std::string once = programBytes(*display);
     if (programBytes(*readProgramBytes(once)) != once)

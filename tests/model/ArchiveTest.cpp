@@ -1,12 +1,11 @@
 #include "model/Archive.h"
+
+#include "TestBytes.h"
 #include "model/CDisplay.h"
 #include "model/CEnvelope.h"
 #include "model/ProgramFile.h"
 
-#include "TestBytes.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
 using namespace glimra::model;
@@ -72,8 +71,13 @@ TEST(Archive, stringPrefixesTakeTheirThreeForms)
         std::string prefix;
     };
     const Case cases[] = {
-        {0, "00"},         {254, "FE"},     {255, "FF FF 00"}, {300, "FF 2C 01"},
-        {65533, "FF FD FF"}, {65534, "FF FF FF FE FF 00 00"}, {70000, "FF FF FF 70 11 01 00"},
+        {0, "00"},
+        {254, "FE"},
+        {255, "FF FF 00"},
+        {300, "FF 2C 01"},
+        {65533, "FF FD FF"},
+        {65534, "FF FF FF FE FF 00 00"},
+        {70000, "FF FF FF 70 11 01 00"},
     };
     for (const Case& c : cases) {
         const std::string text(c.length, 'x');
@@ -220,7 +224,8 @@ TEST(Archive, readFailuresCarryTheirCause)
         {"element of another class", displayWithArray("01 00 FF FF 01 00 05 00 43 43 65 6C 6C " + node),
          ArchiveCause::UnexpectedObject},
         {"an editor class where a document class belongs",
-         displayWithArray("01 00 FF FF 01 00 0A 00 43 45 64 50 72 6F 67 72 61 6D"), ArchiveCause::UnexpectedObject},
+         displayWithArray("01 00 FF FF 01 00 0A 00 43 45 64 50 72 6F 67 72 61 6D"),
+         ArchiveCause::UnexpectedObject},
         {"null element", displayWithArray("01 00 00 00"), ArchiveCause::UnexpectedObject},
         {"reference to a class where an object belongs", oneProgramThen("01 00"), ArchiveCause::BadFormat},
         {"the same object twice in one array", oneProgramThen("02 00"), ArchiveCause::BadFormat},

@@ -1,7 +1,6 @@
 #include "model/CEnvelope.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace glimra::model;
@@ -63,7 +62,8 @@ TEST(Envelope, anUnorderedEnvelopeFromAFileAddsByWalking)
     // The walk takes the first node at or after the time among all but the last.
     CEnvelope e = envelopeOf(1000, {{0, 1}, {600, 2}, {300, 3}, {1000, 4}});
     EXPECT_TRUE(e.addNode(300, 9));
-    EXPECT_EQ(nodesOf(e), (std::vector<std::pair<int, int>>{{0, 1}, {300, 9}, {600, 2}, {300, 3}, {1000, 4}}));
+    EXPECT_EQ(nodesOf(e),
+              (std::vector<std::pair<int, int>>{{0, 1}, {300, 9}, {600, 2}, {300, 3}, {1000, 4}}));
 }
 
 TEST(Envelope, valueAtTimeInterpolatesAndTruncatesTowardZero)
