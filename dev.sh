@@ -2,6 +2,9 @@
 # Glimra's two everyday commands on Debian or Ubuntu:
 #   ./dev.sh start   install what is missing, build, and start the program
 #   ./dev.sh test    install what is missing, build, and run every test
+#   ./dev.sh build   install what is missing and build only
+# GLIMRA_BUILD_DIR (default build) and GLIMRA_BUILD_TYPE (default RelWithDebInfo) choose the
+# build tree and its type.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,7 +34,7 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${GLIMRA_BUILD_TYPE:-RelWithDebInfo} -DGLIMRA_WERROR=ON
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
@@ -49,8 +52,12 @@ case "${1:-}" in
     build
     exec tests/run-all.sh "$BUILD_DIR" "$JOBS"
     ;;
+  build)
+    install_missing
+    build
+    ;;
   *)
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|build" >&2
     exit 2
     ;;
 esac

@@ -1,4 +1,5 @@
-# Warnings as errors for our own code only; sanitizers as options.
+# Warnings on for our own code, as errors with GLIMRA_WERROR (which dev.sh and CI set);
+# sanitizers as options.
 set(GLIMRA_SANITIZER_FLAGS "")
 if(GLIMRA_ASAN)
   set(GLIMRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -17,8 +18,8 @@ endif()
 
 function(glimra_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${GLIMRA_WERROR}>:-Werror>)
   elseif(MSVC)
-    target_compile_options(${target} PRIVATE /W4 /WX)
+    target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${GLIMRA_WERROR}>:/WX>)
   endif()
 endfunction()

@@ -63,7 +63,12 @@ void writeFileSafely(const std::filesystem::path& path, const std::function<void
     std::filesystem::path temp;
     std::error_code ec;
     for (int attempt = 0;; ++attempt) {
-        temp = folder / ("." + path.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+        // Appended piece by piece: GCC 12 at -O3 wrongly reports overlapping copies in the
+        // chain of operator+ on std::string.
+        std::string name(1, '.');
+        name.append(path.filename().string()).append(1, '.').append(std::to_string(random() % 1000000));
+        name.append(".tmp");
+        temp = folder / name;
         if (!std::filesystem::exists(temp, ec) || attempt >= 16)
             break;
     }

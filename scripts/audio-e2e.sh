@@ -12,7 +12,7 @@ if ! command -v pulseaudio >/dev/null; then
     echo "SKIP: pulseaudio is not installed"
     exit 77
 fi
-for tool in pactl parec; do
+for tool in pactl parec pacat; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (pulseaudio-utils, see dev.sh)" >&2; exit 1; }
 done
 
@@ -28,7 +28,9 @@ mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH" "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset PULSE_SERVER PULSE_SINK
 
+FEEDER=""
 cleanup() {
+    [ -n "$FEEDER" ] && kill "$FEEDER" 2>/dev/null || true
     if [ -f "$PULSE_RUNTIME_PATH/pid" ]; then
         kill "$(cat "$PULSE_RUNTIME_PATH/pid")" 2>/dev/null || true
     fi
@@ -51,6 +53,15 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 pactl set-default-sink glimra_null
+
+# An idle null sink renders in blocks of about two seconds, so that a stream started soon
+# after the server reaches the sink late and loses its beginning. A stream of silence with a
+# short latency keeps the sink rendering in small blocks from well before anything is played
+# until the script ends.
+pacat --playback --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+    --device=glimra_null </dev/zero &
+FEEDER=$!
+sleep 2.5
 
 status=0
 "$@" || status=$?

@@ -43,6 +43,32 @@ public:
     QStringList shown;
 };
 
+// What is analysed: two seconds from a quarter of a second after the tone began.
+constexpr std::size_t kSkip = kRate / 4;
+constexpr std::size_t kLength = 2 * kRate;
+
+//! The first frame of the tone in a stereo recording; frameCount when there is none.
+std::size_t toneOnset(const std::int16_t* frames, std::size_t frameCount)
+{
+    std::size_t onset = 0;
+    while (onset < frameCount && std::abs(frames[2 * onset]) < 1000 && std::abs(frames[2 * onset + 1]) < 1000)
+        ++onset;
+    return onset;
+}
+
+//! Whether the recording so far holds the stretch to analyse after the tone's onset.
+bool heardEnough(const QString& recording)
+{
+    QFile file(recording);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto* frames = reinterpret_cast<const std::int16_t*>(bytes.constData());
+    const std::size_t frameCount = static_cast<std::size_t>(bytes.size()) / 4;
+    const std::size_t onset = toneOnset(frames, frameCount);
+    return onset < frameCount && frameCount - onset >= kSkip + kLength + kRate / 4;
+}
+
 //! Magnitude of one frequency (Hz) in a Hann-windowed stretch of one channel.
 double magnitudeAt(const std::vector<double>& samples, double hz)
 {
@@ -92,7 +118,7 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
     recorder.start(QStringLiteral("parec"),
                    {QStringLiteral("--device=glimra_null.monitor"), QStringLiteral("--format=s16le"),
                     QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("--raw"),
-                    recording});
+                    QStringLiteral("--latency-msec=10"), recording});
     ASSERT_TRUE(recorder.waitForStarted(5000));
 
     model::setExecutableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
@@ -114,7 +140,10 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
         ASSERT_GE(pair, 0);
         carrier = sound::BinauralGenerator::carrierFrequency(program.rootOctave, program.rootNote);
         offset = sound::BinauralGenerator::kBeatOffsets[static_cast<std::size_t>(pair)];
-        QTest::qWait(3000);
+        // Plays until the recording holds the stretch to analyse after the tone's onset,
+        // however late the sound server delivers it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heardEnough(recording); }, 30000))
+            << "the tone was not recorded for " << (kSkip + kLength) / kRate << " s";
         // The beat stayed the same while it was heard: the preset's sound pattern flickers
         // within one pair's range at its start.
         EXPECT_EQ(view.sound().control().binaural().currentPair(), pair);
@@ -132,11 +161,9 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
     const std::size_t frameCount = static_cast<std::size_t>(bytes.size()) / 4;
 
     // Two seconds from a quarter of a second after the tone began.
-    std::size_t onset = 0;
-    while (onset < frameCount && std::abs(frames[2 * onset]) < 1000 && std::abs(frames[2 * onset + 1]) < 1000)
-        ++onset;
-    const std::size_t from = onset + kRate / 4;
-    const std::size_t length = 2 * kRate;
+    const std::size_t onset = toneOnset(frames, frameCount);
+    const std::size_t from = onset + kSkip;
+    const std::size_t length = kLength;
     ASSERT_LE(from + length, frameCount)
         << "the recording holds " << frameCount << " frames, the tone began at " << onset;
     std::vector<double> left(length);
