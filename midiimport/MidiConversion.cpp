@@ -24,6 +24,17 @@ constexpr std::int32_t kRestingFlicker = 128; // ms
 constexpr std::int32_t kReturnLead = 10;      // ms before a note where the envelope leaves its resting value
 constexpr std::int32_t kTailTime = 10000;     // ms of program after the last note
 
+// Where the progress bar stands as a conversion goes, in percent.
+constexpr int kProgressReading = 10;     // the file is being read
+constexpr int kProgressChecking = 25;    // the read record is being checked
+constexpr int kProgressChecked = 50;     // the checks are done
+constexpr int kProgressTempoClosed = 60; // a closing tempo change follows the last note
+constexpr int kProgressNotesTimed = 70;  // every note has its time in ms
+constexpr int kProgressProgramMade = 70; // the program stands, still without patterns
+constexpr int kProgressPatterns = 70;    // plus the channel: the patterns are made channel by channel
+constexpr int kProgressNodes = 85;       // the notes' nodes are added, in kNodeSteps whole steps
+constexpr int kNodeSteps = 15;
+
 std::int32_t flickerValue(int s, int velocity)
 {
     if (velocity == 0)
@@ -175,35 +186,35 @@ void giveTwoNodes(model::CEnvelope& envelope, std::int32_t duration, std::int32_
     envelope.addNode(duration, value);
 }
 
-std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem::path& midiPath,
-                                  MidiConversionUi& ui, Progress& progress)
+//! Whether the notes can reach envelope under mapping.
+bool reachable(const MidiMapping& mapping, int envelope)
 {
-    progress.set(25);
-    const std::string name = programNameFromMidiPath(midiPath);
+    return mapping.targets(envelope == model::kFlicker    ? kTargetFlicker
+                           : envelope == model::kContrast ? kTargetContrast
+                                                          : kTargetColour);
+}
 
-    const bool ok = checkRecord(record, ui, progress);
-    progress.set(50);
-    if (!ok)
-        return nullptr;
-
-    BusyScope busy(ui);
-    appendClosingTempo(record);
-    progress.set(60);
-
-    const auto [channelSet, latestTime] = timeNotes(record);
-    progress.set(70);
+//! How many patterns the channels in channelSet make: one each, at most kMaxMidiPatterns.
+int patternCount(std::uint16_t channelSet, MidiConversionUi& ui)
+{
     int channelCount = std::popcount(channelSet);
     if (channelCount > kMaxMidiPatterns) {
         ui.showMessage(kTooManyChannelsMessage);
         channelCount = kMaxMidiPatterns;
     }
+    return channelCount;
+}
 
-    const std::int32_t duration = addMs(latestTime, kTailTime);
+//! The generated program without its patterns: one row of eight cells per pattern, the MIDI
+//! file as its music.
+std::unique_ptr<CDisplay> newDisplay(const std::string& name, const std::filesystem::path& midiPath, int rows,
+                                     std::int32_t duration)
+{
     auto display = std::make_unique<CDisplay>(DisplayHeader{.name = name,
                                                             .duration = duration,
                                                             .reserved1 = 1,
                                                             .columns = 8,
-                                                            .rows = channelCount,
+                                                            .rows = rows,
                                                             .cellWidth = 32,
                                                             .cellHeight = 32,
                                                             .padding = 0});
@@ -217,32 +228,69 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
     display->rootOctave = 0;
     display->rootNote = 0;
     display->soundOptions = model::kSoundMidi;
-    progress.set(70);
+    return display;
+}
 
-    const MidiMapping mapping = ui.chooseMapping(MidiMapping{});
-    const bool flickerTarget = mapping.targets(kTargetFlicker);
-    const bool colourTarget = mapping.targets(kTargetColour);
-    const bool contrastTarget = mapping.targets(kTargetContrast);
-
-    // Pattern of each channel; channels past the thirteenth pattern have none and share the
-    // last one. Each pattern's envelopes take their note nodes through a queue.
+//! The pattern of each channel; channels past the thirteenth pattern have none and share the
+//! last one. Each pattern's envelopes take their note nodes through a queue.
+class ChannelPatterns
+{
+public:
     struct Pattern
     {
         CProgram* program = nullptr;
         std::array<EnvelopeNodeQueue, model::kEnvelopeCount> nodes;
     };
-    std::vector<Pattern> patterns(static_cast<std::size_t>(channelCount));
-    std::array<Pattern*, 16> patternOf{};
-    int made = 0;
+
+    explicit ChannelPatterns(int count) : m_patterns(static_cast<std::size_t>(count))
+    {
+        m_indexOfChannel.fill(-1);
+    }
+
+    //! Gives channel the next pattern, which shows program (borrowed); returns how many
+    //! patterns are made.
+    int add(int channel, CProgram* program)
+    {
+        m_patterns[static_cast<std::size_t>(m_made)].program = program;
+        m_indexOfChannel[static_cast<std::size_t>(channel)] = m_made;
+        return ++m_made;
+    }
+    int made() const { return m_made; }
+
+    //! Where the pattern that the notes of channel go to stands.
+    std::size_t indexOf(int channel) const
+    {
+        const int index = m_indexOfChannel[static_cast<std::size_t>(channel & 0x0F)];
+        return index >= 0 ? static_cast<std::size_t>(index) : m_patterns.size() - 1;
+    }
+    Pattern& of(int channel) { return m_patterns[indexOf(channel)]; }
+
+    std::size_t size() const { return m_patterns.size(); }
+    Pattern& operator[](std::size_t index) { return m_patterns[index]; }
+
+private:
+    std::vector<Pattern> m_patterns;
+    std::array<int, 16> m_indexOfChannel;
+    int m_made = 0;
+};
+
+//! One pattern per channel in channelSet, in channel order, at most kMaxMidiPatterns: a row
+//! of eight cells with resting envelopes. Moves the progress bar one step per channel looked at.
+void addChannelPatterns(CDisplay& display, ChannelPatterns& patterns, std::uint16_t channelSet,
+                        const MidiMapping& mapping, MidiConversionUi& ui, Progress& progress)
+{
+    const bool colourTarget = mapping.targets(kTargetColour);
+    const std::int32_t duration = display.duration;
     for (int c = 0; c < 16; ++c) {
         if ((channelSet & (1u << c)) != 0) {
+            const int row = patterns.made();
             const std::string patternName = "Channel " + std::to_string(c);
             auto program = std::make_unique<CProgram>(patternName, duration);
             program->owner = ui.patternOwner();
             program->pattern = std::make_unique<model::CPattern>(patternName);
             program->pattern->border = 1;
             for (int column = 0; column < 8; ++column)
-                program->pattern->addCell(column, made);
+                program->pattern->addCell(column, row);
             const std::int32_t w = 128 - 4 * c;
             const std::int32_t m = 255 - 8 * c;
             giveTwoNodes(program->envelope(model::kFlicker), duration, colourTarget ? kRestingFlicker : w);
@@ -250,67 +298,110 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
             giveTwoNodes(program->envelope(model::kGreen), duration, 0);
             giveTwoNodes(program->envelope(model::kBlue), duration, 0);
             giveTwoNodes(program->envelope(model::kContrast), duration, 0);
-            Pattern& pattern = patterns[static_cast<std::size_t>(made)];
-            pattern.program = program.get();
-            patternOf[static_cast<std::size_t>(c)] = &pattern;
-            display->appendProgram(std::move(program));
-            if (++made == kMaxMidiPatterns)
+            const int made = patterns.add(c, program.get());
+            display.appendProgram(std::move(program));
+            if (made == kMaxMidiPatterns)
                 break;
         }
-        progress.set(70 + c);
+        progress.set(kProgressPatterns + c);
     }
+}
 
-    // Room for a return node and a note node per note in each envelope a note can reach.
+//! Room for a return node and a note node per note in each envelope a note can reach.
+void reserveNodes(ChannelPatterns& patterns, const std::vector<MidiNoteEvent>& notes,
+                  const MidiMapping& mapping)
+{
     std::vector<std::size_t> notesOf(patterns.size());
-    for (const MidiNoteEvent& note : record.notes) {
-        const Pattern* found = patternOf[static_cast<std::size_t>(note.channel & 0x0F)];
-        ++notesOf[found != nullptr ? static_cast<std::size_t>(found - patterns.data()) : patterns.size() - 1];
-    }
+    for (const MidiNoteEvent& note : notes)
+        ++notesOf[patterns.indexOf(note.channel)];
     for (std::size_t p = 0; p < patterns.size(); ++p)
         for (int e = 0; e < model::kEnvelopeCount; ++e)
-            if (e == model::kFlicker ? flickerTarget : e == model::kContrast ? contrastTarget : colourTarget)
+            if (reachable(mapping, e))
                 patterns[p].nodes[static_cast<std::size_t>(e)].reserve(2 * notesOf[p]);
+}
 
-    const std::size_t count = record.notes.size();
+//! A note's nodes: the reachable envelopes return to rest just before it, and the envelopes
+//! its pitch and velocity drive take their values at it.
+void addNoteNodes(std::array<EnvelopeNodeQueue, model::kEnvelopeCount>& nodes, const MidiNoteEvent& note,
+                  const MidiMapping& mapping)
+{
+    const std::int32_t t = note.time;
+    const int v = note.velocity;
+    if (t > kReturnLead) {
+        const std::int32_t back = t - kReturnLead;
+        if (mapping.targets(kTargetFlicker))
+            nodes[model::kFlicker].add(back, kRestingFlicker);
+        if (mapping.targets(kTargetColour)) {
+            nodes[model::kRed].add(back, 0);
+            nodes[model::kGreen].add(back, 0);
+            nodes[model::kBlue].add(back, 0);
+        }
+        if (mapping.targets(kTargetContrast))
+            nodes[model::kContrast].add(back, 0);
+    }
+    if (const int s = drivingValue(mapping, kTargetFlicker, note); s >= 0)
+        nodes[model::kFlicker].add(t, flickerValue(s, v));
+    if (const int s = drivingValue(mapping, kTargetColour, note); s >= 0) {
+        const Rgb rgb = colourValues(s, v);
+        nodes[model::kRed].add(t, rgb.red);
+        nodes[model::kBlue].add(t, rgb.blue);
+        nodes[model::kGreen].add(t, rgb.green);
+    }
+    if (const int s = drivingValue(mapping, kTargetContrast, note); s >= 0)
+        nodes[model::kContrast].add(t, v != 0 ? s : 0);
+}
+
+//! Every note's nodes into its pattern's queues; the progress bar moves in kNodeSteps whole
+//! steps over the notes, each sent once.
+void addAllNoteNodes(ChannelPatterns& patterns, const std::vector<MidiNoteEvent>& notes,
+                     const MidiMapping& mapping, Progress& progress)
+{
+    const std::size_t count = notes.size();
     int shown = -1;
     for (std::size_t i = 0; i < count; ++i) {
-        // The bar moves in 15 whole steps over the notes; each is sent once.
-        if (const int position = 85 + static_cast<int>((15 * i) / count); position != shown) {
+        if (const int position = kProgressNodes + static_cast<int>((kNodeSteps * i) / count);
+            position != shown) {
             progress.set(position);
             shown = position;
         }
-        const MidiNoteEvent& note = record.notes[i];
-        Pattern* found = patternOf[static_cast<std::size_t>(note.channel & 0x0F)];
-        auto& nodes = (found != nullptr ? *found : patterns.back()).nodes;
-        const std::int32_t t = note.time;
-        const int v = note.velocity;
-
-        if (t > kReturnLead) {
-            const std::int32_t back = t - kReturnLead;
-            if (flickerTarget)
-                nodes[model::kFlicker].add(back, kRestingFlicker);
-            if (colourTarget) {
-                nodes[model::kRed].add(back, 0);
-                nodes[model::kGreen].add(back, 0);
-                nodes[model::kBlue].add(back, 0);
-            }
-            if (contrastTarget)
-                nodes[model::kContrast].add(back, 0);
-        }
-        if (const int s = drivingValue(mapping, kTargetFlicker, note); s >= 0)
-            nodes[model::kFlicker].add(t, flickerValue(s, v));
-        if (const int s = drivingValue(mapping, kTargetColour, note); s >= 0) {
-            const Rgb rgb = colourValues(s, v);
-            nodes[model::kRed].add(t, rgb.red);
-            nodes[model::kBlue].add(t, rgb.blue);
-            nodes[model::kGreen].add(t, rgb.green);
-        }
-        if (const int s = drivingValue(mapping, kTargetContrast, note); s >= 0)
-            nodes[model::kContrast].add(t, v != 0 ? s : 0);
+        addNoteNodes(patterns.of(notes[i].channel).nodes, notes[i], mapping);
     }
-    for (Pattern& pattern : patterns)
+}
+
+void applyNodes(ChannelPatterns& patterns)
+{
+    for (std::size_t p = 0; p < patterns.size(); ++p)
         for (int e = 0; e < model::kEnvelopeCount; ++e)
-            pattern.nodes[static_cast<std::size_t>(e)].applyTo(pattern.program->envelope(e));
+            patterns[p].nodes[static_cast<std::size_t>(e)].applyTo(patterns[p].program->envelope(e));
+}
+
+std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem::path& midiPath,
+                                  MidiConversionUi& ui, Progress& progress)
+{
+    progress.set(kProgressChecking);
+    const std::string name = programNameFromMidiPath(midiPath);
+
+    const bool ok = checkRecord(record, ui, progress);
+    progress.set(kProgressChecked);
+    if (!ok)
+        return nullptr;
+
+    BusyScope busy(ui);
+    appendClosingTempo(record);
+    progress.set(kProgressTempoClosed);
+
+    const auto [channelSet, latestTime] = timeNotes(record);
+    progress.set(kProgressNotesTimed);
+    const int count = patternCount(channelSet, ui);
+    auto display = newDisplay(name, midiPath, count, addMs(latestTime, kTailTime));
+    progress.set(kProgressProgramMade);
+
+    const MidiMapping mapping = ui.chooseMapping(MidiMapping{});
+    ChannelPatterns patterns(count);
+    addChannelPatterns(*display, patterns, channelSet, mapping, ui, progress);
+    reserveNodes(patterns, record.notes, mapping);
+    addAllNoteNodes(patterns, record.notes, mapping, progress);
+    applyNodes(patterns);
     return display;
 }
 
@@ -359,7 +450,7 @@ std::unique_ptr<CDisplay> convertMidiFile(const std::filesystem::path& path, Mid
 {
     ui.openProgress();
     Progress progress(ui, true);
-    progress.set(10);
+    progress.set(kProgressReading);
     {
         BusyScope busy(ui);
         record.readFile(path);

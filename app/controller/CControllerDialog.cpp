@@ -53,7 +53,21 @@ void CControllerDialog::detach()
 void CControllerDialog::buildControls()
 {
     const DialogUnits du(*this);
+    QFrame* frame = buildProgramFrame(du);
+    QVBoxLayout* buttons = buildButtonColumn(du);
 
+    auto* whole = new QHBoxLayout(this);
+    whole->setContentsMargins(du.x(2), du.y(2), du.x(6), du.y(2));
+    whole->setSpacing(du.x(8));
+    whole->addWidget(frame);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrders();
+}
+
+QFrame* CControllerDialog::buildProgramFrame(const DialogUnits& du)
+{
     // The left part, in an etched frame: name and duration, the transport with the position,
     // and the sound group.
     auto* frame = new QFrame(this);
@@ -61,7 +75,14 @@ void CControllerDialog::buildControls()
     auto* left = new QVBoxLayout(frame);
     left->setContentsMargins(du.x(4), du.y(3), du.x(4), du.y(4));
     left->setSpacing(du.y(3));
+    left->addLayout(buildNameAndDuration(frame, du));
+    left->addLayout(buildTransport(frame, du));
+    left->addWidget(buildSoundGroup(frame, du));
+    return frame;
+}
 
+QHBoxLayout* CControllerDialog::buildNameAndDuration(QWidget* frame, const DialogUnits& du)
+{
     auto* texts = new QHBoxLayout;
     m_name = new QLabel(frame);
     m_name->setTextFormat(Qt::PlainText);
@@ -73,8 +94,11 @@ void CControllerDialog::buildControls()
     texts->addWidget(m_name);
     texts->addWidget(m_duration);
     texts->addStretch(1);
-    left->addLayout(texts);
+    return texts;
+}
 
+QHBoxLayout* CControllerDialog::buildTransport(QWidget* frame, const DialogUnits& du)
+{
     auto* transport = new QHBoxLayout;
     transport->setSpacing(du.x(4));
     m_play = new ControllerButton(ControllerButton::Kind::Play,
@@ -100,8 +124,11 @@ void CControllerDialog::buildControls()
     transport->addWidget(m_spin);
     transport->addWidget(m_position);
     transport->addStretch(1);
-    left->addLayout(transport);
+    return transport;
+}
 
+QGroupBox* CControllerDialog::buildSoundGroup(QWidget* frame, const DialogUnits& du)
+{
     auto* sound = new QGroupBox(QStringLiteral("Sound"), frame);
     sound->setAlignment(Qt::AlignHCenter);
     auto* sliders = new QGridLayout(sound);
@@ -121,8 +148,11 @@ void CControllerDialog::buildControls()
     };
     m_wave = makeSlider(QStringLiteral("Wave"), 0);
     m_midi = makeSlider(QStringLiteral("MIDI"), 1);
-    left->addWidget(sound);
+    return sound;
+}
 
+QVBoxLayout* CControllerDialog::buildButtonColumn(const DialogUnits& du)
+{
     // The right column of push buttons, Hide apart at the bottom and taller.
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(du.y(3));
@@ -141,14 +171,11 @@ void CControllerDialog::buildControls()
     m_save = makeButton(QStringLiteral("&Save..."), 12);
     buttons->addStretch(1);
     m_hide = makeButton(QStringLiteral("&Hide"), 17);
+    return buttons;
+}
 
-    auto* whole = new QHBoxLayout(this);
-    whole->setContentsMargins(du.x(2), du.y(2), du.x(6), du.y(2));
-    whole->setSpacing(du.x(8));
-    whole->addWidget(frame);
-    whole->addLayout(buttons);
-    whole->setSizeConstraint(QLayout::SetFixedSize);
-
+void CControllerDialog::setTabOrders()
+{
     // Tab order follows the controls' order.
     setTabOrder(m_play, m_pause);
     setTabOrder(m_pause, m_stop);

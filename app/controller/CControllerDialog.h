@@ -5,15 +5,20 @@
 #include <QDialog>
 #include <QTimer>
 
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace glimra::app {
 
 class AcceleratingUpDown;
 class ControllerButton;
+class DialogUnits;
 
 //! The "Glimra controller" window: play, pause and stop, the program's name and duration, the
 //! position with its spin, the wave and MIDI volume sliders, and Open, New, Edit, Save and
@@ -63,6 +68,17 @@ protected:
 
 private:
     void buildControls();
+    //! The framed left part: buildNameAndDuration(), buildTransport() and buildSoundGroup()
+    //! one under the other.
+    QFrame* buildProgramFrame(const DialogUnits& du);
+    QHBoxLayout* buildNameAndDuration(QWidget* frame, const DialogUnits& du);
+    //! Play, Pause and Stop, the spin and the position.
+    QHBoxLayout* buildTransport(QWidget* frame, const DialogUnits& du);
+    //! The wave and MIDI volume sliders.
+    QGroupBox* buildSoundGroup(QWidget* frame, const DialogUnits& du);
+    //! Open, New, Edit and Save, and Hide at the bottom.
+    QVBoxLayout* buildButtonColumn(const DialogUnits& du);
+    void setTabOrders();
     void connectControls();
 
     ControllerState& m_state;

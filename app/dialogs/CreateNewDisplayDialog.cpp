@@ -1,11 +1,10 @@
 #include "dialogs/CreateNewDisplayDialog.h"
 
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogUnits.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -29,24 +28,15 @@ CreateNewDisplayDialog::CreateNewDisplayDialog(QWidget* parent) : QDialog(parent
     groupLayout->addWidget(m_fromMidi);
     groupLayout->addWidget(m_fromTemplate);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setAutoDefault(false);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setDefault(true);
-    for (QPushButton* button : {m_cancel, m_ok})
-        button->setMinimumSize(du.x(50), du.y(14));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
+    const DialogButtons buttons = makeOkCancelButtons(*this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(group);
-    whole->addLayout(buttons);
+    whole->addLayout(buttons.row);
     whole->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_fromTemplate->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/DurationText.h"
 #include "widgets/AcceleratingUpDown.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/MessageBoxes.h"
 
@@ -66,7 +67,25 @@ NewProgramDialog::NewProgramDialog(const NewProgramValues& initial, MessageBoxes
 void NewProgramDialog::buildControls()
 {
     const DialogUnits du(*this);
+    QGridLayout* nameAndDuration = buildNameAndDuration(du);
+    QGroupBox* sizeGroup = buildSizeGroup(du);
+    const DialogButtons buttons = makeOkCancelButtons(*this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
+    auto* whole = new QVBoxLayout(this);
+    whole->setSpacing(du.y(8));
+    whole->addLayout(nameAndDuration);
+    whole->addWidget(sizeGroup);
+    whole->addLayout(buttons.row);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrders();
+    connectSignals();
+}
+
+QGridLayout* NewProgramDialog::buildNameAndDuration(const DialogUnits& du)
+{
     // Name and duration, each under its label.
     m_name = new QLineEdit(this);
     m_name->setMinimumWidth(du.x(71));
@@ -84,16 +103,42 @@ void NewProgramDialog::buildControls()
     durationRow->addWidget(m_durationEdit);
     durationRow->addWidget(m_durationUpDown);
     durationRow->addStretch(1);
-    auto* top = new QGridLayout;
-    top->addWidget(nameLabel, 0, 0);
-    top->addWidget(m_name, 1, 0);
-    top->addWidget(durationLabel, 0, 1);
-    top->addLayout(durationRow, 1, 1);
-    top->setColumnStretch(0, 1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(m_name, 1, 0);
+    grid->addWidget(durationLabel, 0, 1);
+    grid->addLayout(durationRow, 1, 1);
+    grid->setColumnStretch(0, 1);
+    return grid;
+}
 
+QGroupBox* NewProgramDialog::buildSizeGroup(const DialogUnits& du)
+{
     // The geometry: grid size in the outer group, cell size in the inner one.
     auto* sizeGroup = new QGroupBox(QStringLiteral("Display size"), this);
-    const auto makeField = [&](Field field, QWidget* parent) {
+    auto* gridRow = new QHBoxLayout;
+    addGeometryFields(*gridRow, sizeGroup, du, GridWidth, "Width (cells)", GridHeight, "Height (cells)");
+
+    auto* cellGroup = new QGroupBox(QStringLiteral("Cell size"), sizeGroup);
+    auto* cellRow = new QHBoxLayout(cellGroup);
+    addGeometryFields(*cellRow, cellGroup, du, CellWidth, "Width (pxls)", CellHeight, "Height (pxls)");
+
+    m_area = new QLabel(sizeGroup);
+    m_area->setAlignment(Qt::AlignCenter);
+    m_area->setMinimumWidth(du.x(126));
+    auto* sizeLayout = new QVBoxLayout(sizeGroup);
+    sizeLayout->setSpacing(du.y(6));
+    sizeLayout->addLayout(gridRow);
+    sizeLayout->addWidget(cellGroup);
+    sizeLayout->addWidget(m_area);
+    return sizeGroup;
+}
+
+void NewProgramDialog::addGeometryFields(QHBoxLayout& row, QWidget* parent, const DialogUnits& du,
+                                         Field width, const char* widthLabel, Field height,
+                                         const char* heightLabel)
+{
+    const auto makeField = [&](Field field) {
         auto* edit = new QLineEdit(parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setFixedWidth(du.x(22));
@@ -106,59 +151,24 @@ void NewProgramDialog::buildControls()
         row->addWidget(arrows);
         return row;
     };
-    const auto makeLabel = [&](const char* text, Field field, QWidget* parent) {
+    const auto makeLabel = [&](const char* text, Field field) {
         auto* label = new QLabel(QString::fromLatin1(text), parent);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(m_geometry[field]);
         return label;
     };
-    auto* gridRow = new QHBoxLayout;
-    auto* gridWidth = makeField(GridWidth, sizeGroup);
-    auto* gridHeight = makeField(GridHeight, sizeGroup);
-    gridRow->addWidget(makeLabel("Width (cells)", GridWidth, sizeGroup));
-    gridRow->addLayout(gridWidth);
-    gridRow->addStretch(1);
-    gridRow->addWidget(makeLabel("Height (cells)", GridHeight, sizeGroup));
-    gridRow->addLayout(gridHeight);
+    auto* widthField = makeField(width);
+    auto* heightField = makeField(height);
+    row.addWidget(makeLabel(widthLabel, width));
+    row.addLayout(widthField);
+    row.addStretch(1);
+    row.addWidget(makeLabel(heightLabel, height));
+    row.addLayout(heightField);
+}
 
-    auto* cellGroup = new QGroupBox(QStringLiteral("Cell size"), sizeGroup);
-    auto* cellRow = new QHBoxLayout(cellGroup);
-    auto* cellWidth = makeField(CellWidth, cellGroup);
-    auto* cellHeight = makeField(CellHeight, cellGroup);
-    cellRow->addWidget(makeLabel("Width (pxls)", CellWidth, cellGroup));
-    cellRow->addLayout(cellWidth);
-    cellRow->addStretch(1);
-    cellRow->addWidget(makeLabel("Height (pxls)", CellHeight, cellGroup));
-    cellRow->addLayout(cellHeight);
-
-    m_area = new QLabel(sizeGroup);
-    m_area->setAlignment(Qt::AlignCenter);
-    m_area->setMinimumWidth(du.x(126));
-    auto* sizeLayout = new QVBoxLayout(sizeGroup);
-    sizeLayout->setSpacing(du.y(6));
-    sizeLayout->addLayout(gridRow);
-    sizeLayout->addWidget(cellGroup);
-    sizeLayout->addWidget(m_area);
-
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setAutoDefault(false);
-    for (QPushButton* button : {m_cancel, m_ok})
-        button->setMinimumSize(du.x(50), du.y(14));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-
-    auto* whole = new QVBoxLayout(this);
-    whole->setSpacing(du.y(8));
-    whole->addLayout(top);
-    whole->addWidget(sizeGroup);
-    whole->addLayout(buttons);
-    whole->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Tab order: the controls' order, OK before Cancel.
+void NewProgramDialog::setTabOrders()
+{
+    // The controls' order, OK before Cancel.
     QWidget* order[] = {m_name, m_durationEdit, m_durationUpDown};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -170,9 +180,10 @@ void NewProgramDialog::buildControls()
     }
     setTabOrder(previous, m_ok);
     setTabOrder(m_ok, m_cancel);
+}
 
-    connect(m_ok, &QPushButton::clicked, this, &NewProgramDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+void NewProgramDialog::connectSignals()
+{
     connect(m_durationEdit, &QLineEdit::textEdited, this, [this] { m_durationTyped = true; });
     connect(m_durationUpDown, &AcceleratingUpDown::stepRequested, this, &NewProgramDialog::stepDuration);
     for (int f = 0; f < FieldCount; ++f) {

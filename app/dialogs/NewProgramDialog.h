@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <array>
 
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,6 +15,7 @@ class QPushButton;
 namespace glimra::app {
 
 class AcceleratingUpDown;
+class DialogUnits;
 class MessageBoxes;
 
 //! The "New program" dialog: the name, duration and geometry of a program made from the
@@ -62,6 +66,16 @@ protected:
 
 private:
     void buildControls();
+    //! The name and the duration fields under their labels.
+    QGridLayout* buildNameAndDuration(const DialogUnits& du);
+    //! The "Display size" group: the grid's fields, the "Cell size" group and the area.
+    QGroupBox* buildSizeGroup(const DialogUnits& du);
+    //! A width field and a height field of the geometry, each after its label, into row; the
+    //! widgets go to parent.
+    void addGeometryFields(QHBoxLayout& row, QWidget* parent, const DialogUnits& du, Field width,
+                           const char* widthLabel, Field height, const char* heightLabel);
+    void setTabOrders();
+    void connectSignals();
     //! A changed duration text: parsed and taken, or refused with the message, the previous
     //! text back and the focus in the field. True when nothing was refused.
     bool checkDuration();

@@ -9,8 +9,8 @@
 #include "shell/CGlimraApp.h"
 #include "view/CGlimraView.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/WaitCursor.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -35,16 +35,6 @@ QString programName(const model::CDisplay& display)
 {
     return QString::fromStdString(model::cp1252ToUtf8(display.name));
 }
-
-//! The wait cursor from construction to destruction.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Whether a program file can be made at target: its folder exists and may be written in, and
 // a file already there is a file that may be replaced. The new file is made beside the old

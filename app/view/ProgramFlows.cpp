@@ -8,24 +8,9 @@
 #include "model/CPresets.h"
 #include "shell/FileCommands.h"
 #include "view/CGlimraView.h"
-
-#include <QApplication>
+#include "widgets/WaitCursor.h"
 
 namespace glimra::app {
-
-namespace {
-
-//! The wait cursor from construction to destruction.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 ProgramFlows::ProgramFlows(CGlimraView& view, MessageBoxes& boxes, CController& controller)
     : m_view(view), m_boxes(boxes), m_controller(controller),

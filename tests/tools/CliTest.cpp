@@ -324,6 +324,47 @@ TEST(CliUsage, wrongUsageExitsWithTwoAndTheUsageText)
     }
 }
 
+TEST(CliUsage, theFirstWrongArgumentNamesTheProblem)
+{
+    const struct
+    {
+        QStringList args;
+        std::string message;
+    } cases[] = {
+        {{"dump", "a.glm", "b.glm", "--bogus"}, "dump takes one file"},
+        {{"dump", "--bogus=1", "a.glm", "b.glm"}, "dump: unknown option '--bogus=1'"},
+        {{"dump", "--presets=1", "a.glm"}, "dump: unknown option '--presets=1'"},
+        {{"dump", "-presets", "a.glm"}, "dump: unknown option '-presets'"},
+        {{"dump", "a.glm", ""}, "dump takes one file"},
+        {{"build", "a.json", "b.json", "-o"}, "build takes one JSON file"},
+        {{"build", "a.json", "-o", "x.glm", "-o"}, "build: -o needs a file name"},
+        {{"build", "a.json", "-o", "x.glm", "-o", "y.glm"}, "build takes one output file"},
+        {{"build", "", "-o", "x.glm"}, "build needs a JSON file and -o with the output file"},
+        {{"list", "-x", "a.dat"}, "list takes one presets file"},
+        {{"from-midi", "--pitch", "red", "a.mid", "b.mid"},
+         "from-midi: --pitch takes flicker, colour or contrast, not 'red'"},
+        {{"from-midi", "a.mid", "b.mid", "--pitch", "red"}, "from-midi takes one MIDI file"},
+        {{"from-midi", "a.mid", "-o", "x.glm", "--pitch", "-o"},
+         "from-midi: --pitch takes flicker, colour or contrast, not '-o'"},
+        {{"from-midi", "a.mid", "-o", "x.glm", "--velocity"}, "from-midi: --velocity needs a value"},
+        {{"from-midi", "a.mid", "-o", "x.glm", "--pitch", "colour", "--velocity", "colour"},
+         "from-midi: pitch and velocity cannot drive the same envelope"},
+        {{"trace", "a.glm", "--seconds", "-1"}, "trace: --seconds needs a number of seconds"},
+        {{"trace", "a.glm", "extra", "--seconds", "many"}, "trace takes one file"},
+        {{"render-audio", "a.glm", "-o", "x.wav", "--seconds", "inf", "-o", "y.wav"},
+         "render-audio: --seconds needs a number of seconds"},
+        {{"render-audio", "a.glm", "-o", "x.wav", "-o", "y.wav", "--seconds", "inf"},
+         "render-audio takes one output file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "glimra-cli: " + c.message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(CliList, printsIndexNameDurationAndGridOfEachPreset)
 {
     glimra::model::CPresets presets;

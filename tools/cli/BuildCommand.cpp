@@ -9,29 +9,20 @@ namespace glimra::cli {
 // the program uses.
 int runBuild(const QStringList& args)
 {
-    QString input;
-    QString output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-o")) {
-            if (i + 1 == args.size())
-                return usageError("build: -o needs a file name");
-            if (!output.isEmpty())
-                return usageError("build takes one output file");
-            output = args[++i];
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return usageError(qPrintable(QStringLiteral("build: unknown option '%1'").arg(arg)));
-        } else if (!input.isEmpty()) {
-            return usageError("build takes one JSON file");
-        } else {
-            input = arg;
-        }
-    }
-    if (input.isEmpty() || output.isEmpty())
-        return usageError("build needs a JSON file and -o with the output file");
+    const CliArguments line =
+        parseArguments({.options = {{.name = QStringLiteral("o"),
+                                     .missingValue = QStringLiteral("build: -o needs a file name"),
+                                     .givenTwice = QStringLiteral("build takes one output file"),
+                                     .required = true}},
+                        .unknownOption = QStringLiteral("build: unknown option '%1'"),
+                        .secondFile = QStringLiteral("build takes one JSON file"),
+                        .missing = QStringLiteral("build needs a JSON file and -o with the output file")},
+                       args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
 
-    const std::filesystem::path inputPath = argumentPath(input);
-    const std::filesystem::path outputPath = argumentPath(output);
+    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     std::string text;
     if (const int status = reportFileFailures(inputPath, [&] { text = readWholeFile(inputPath); }))
         return status;

@@ -1,9 +1,115 @@
 #include "CliSupport.h"
 
+#include <QCommandLineParser>
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace glimra::cli {
+
+namespace {
+
+std::optional<double> secondsFrom(const QString& text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+QString withArgument(QString message, const QString& argument)
+{
+    return message.replace(QLatin1String("%1"), argument);
+}
+
+//! Whether the last of names comes after a real one: an empty name before it named nothing.
+bool followsAName(const QStringList& names)
+{
+    return names.size() > 1 &&
+           std::any_of(names.cbegin(), names.cend() - 1, [](const QString& name) { return !name.isEmpty(); });
+}
+
+//! What is wrong with the command line that parser has just read, last being its last
+//! argument, or an empty string. A value still to come is missing only when the line is whole.
+QString problemWith(const CliSyntax& syntax, const QCommandLineParser& parser, bool parsed,
+                    const QString& last, bool whole)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return withArgument(syntax.unknownOption, last);
+    const QStringList found = parser.optionNames();
+    for (const CliOption& option : syntax.options)
+        if (!option.missingValue.isEmpty() && found.count(option.name) > parser.values(option.name).size())
+            return whole ? withArgument(option.missingValue, last) : QString();
+    if (!parsed) // a value given to an option that takes none
+        return withArgument(syntax.unknownOption, last);
+
+    for (const CliOption& option : syntax.options) {
+        if (option.missingValue.isEmpty())
+            continue;
+        const QStringList values = parser.values(option.name);
+        if (!option.givenTwice.isEmpty() && followsAName(values))
+            return option.givenTwice;
+        if (option.refusal)
+            for (const QString& value : values)
+                if (QString refusal = option.refusal(value); !refusal.isEmpty())
+                    return refusal;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (followsAName(files))
+        return syntax.secondFile;
+    if (!whole)
+        return {};
+    if (files.isEmpty() || files.last().isEmpty())
+        return syntax.missing;
+    for (const CliOption& option : syntax.options)
+        if (option.required && parser.value(option.name).isEmpty())
+            return syntax.missing;
+    return {};
+}
+
+} // namespace
+
+CliArguments parseArguments(const CliSyntax& syntax, const QStringList& args)
+{
+    QCommandLineParser parser;
+    for (const CliOption& option : syntax.options)
+        parser.addOption(QCommandLineOption(
+            option.name, QString(), option.missingValue.isEmpty() ? QString() : QStringLiteral("value")));
+
+    // The parser judges a command line as a whole, but the message is about the first argument
+    // that makes it wrong: so the line is read one argument longer at a time until one does.
+    const QStringList program{QStringLiteral("glimra-cli")};
+    for (qsizetype count = args.isEmpty() ? 0 : 1; count <= args.size(); ++count) {
+        const bool parsed = parser.parse(program + args.first(count));
+        const QString last = count > 0 ? args[count - 1] : QString();
+        if (QString error = problemWith(syntax, parser, parsed, last, count == args.size()); !error.isEmpty())
+            return {.error = error};
+    }
+
+    CliArguments arguments;
+    const QStringList files = parser.positionalArguments();
+    arguments.file = files.isEmpty() ? QString() : files.last();
+    for (const CliOption& option : syntax.options)
+        if (parser.isSet(option.name))
+            arguments.values.insert(option.name, parser.value(option.name));
+    return arguments;
+}
+
+CliOption secondsOption(const QString& message)
+{
+    return {.name = QStringLiteral("seconds"),
+            .missingValue = message,
+            .refusal = [message](const QString& value) { return secondsFrom(value) ? QString() : message; }};
+}
+
+double secondsGiven(const CliArguments& arguments, double otherwise)
+{
+    const auto given = arguments.values.find(QStringLiteral("seconds"));
+    return given == arguments.values.end() ? otherwise : secondsFrom(*given).value_or(otherwise);
+}
 
 std::filesystem::path argumentPath(const QString& argument)
 {

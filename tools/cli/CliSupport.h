@@ -4,14 +4,64 @@
 #include "model/CPresets.h"
 #include "model/ProgramFile.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glimra::cli {
+
+//! One option of a command and what the command says when it is used wrongly. "%1" in a
+//! message stands for the option as typed.
+struct CliOption
+{
+    //! As typed after "-" (one letter) or "--".
+    QString name{};
+    //! The message when the value is missing; empty for an option that takes no value.
+    QString missingValue{};
+    //! The message when a second value follows one already given; empty when the last counts.
+    QString givenTwice{};
+    //! The message for a value the option refuses, or an empty string for a good one.
+    std::function<QString(const QString& value)> refusal{};
+    //! Whether the command needs the option.
+    bool required = false;
+};
+
+//! What a command takes after its name: its options and one file. "%1" in the message for an
+//! unknown option stands for the argument as typed.
+struct CliSyntax
+{
+    std::vector<CliOption> options{};
+    QString unknownOption{};
+    QString secondFile{};
+    QString missing{}; //!< no file, or a required option not given
+};
+
+//! A command line as its command reads it.
+struct CliArguments
+{
+    QString error{};                  //!< the usage message; empty when the command line is right
+    QString file{};                   //!< the one file named
+    QHash<QString, QString> values{}; //!< each option given: its last value ("" for a switch)
+};
+
+//! Reads a command's arguments (without the command's name) by syntax. An empty file name or
+//! value names nothing, so a later one takes its place.
+CliArguments parseArguments(const CliSyntax& syntax, const QStringList& args);
+
+//! --seconds S: a finite number of seconds, not negative; message is what the command says
+//! when S is missing or not such a number.
+CliOption secondsOption(const QString& message);
+
+//! The seconds given with --seconds on a command line that secondsOption() accepted, or
+//! otherwise when none are given.
+double secondsGiven(const CliArguments& arguments, double otherwise);
 
 //! A command-line argument as a file path: the local file system's bytes, made absolute so
 //! that every message names the file by its full path.

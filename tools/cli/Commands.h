@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace glimra::cli {
@@ -15,5 +16,6 @@ int runRenderAudio(const QStringList& args);
 
 //! Prints the usage text on standard error and returns 2.
 int usageError(const char* message = nullptr);
+int usageError(const QString& message);
 
 } // namespace glimra::cli

@@ -8,22 +8,16 @@ namespace glimra::cli {
 // dump FILE.glm | dump --presets presets.dat: the file as indented JSON on standard output.
 int runDump(const QStringList& args)
 {
-    bool presets = false;
-    QString file;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--presets"))
-            presets = true;
-        else if (arg.startsWith(QLatin1Char('-')))
-            return usageError(qPrintable(QStringLiteral("dump: unknown option '%1'").arg(arg)));
-        else if (!file.isEmpty())
-            return usageError("dump takes one file");
-        else
-            file = arg;
-    }
-    if (file.isEmpty())
-        return usageError("dump needs a file");
+    const CliArguments line = parseArguments({.options = {{.name = QStringLiteral("presets")}},
+                                              .unknownOption = QStringLiteral("dump: unknown option '%1'"),
+                                              .secondFile = QStringLiteral("dump takes one file"),
+                                              .missing = QStringLiteral("dump needs a file")},
+                                             args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const bool presets = line.values.contains(QStringLiteral("presets"));
 
-    const std::filesystem::path path = argumentPath(file);
+    const std::filesystem::path path = argumentPath(line.file);
     std::string text;
     // The whole text is made before anything is written, so a failure leaves standard
     // output empty.

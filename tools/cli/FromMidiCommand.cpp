@@ -19,6 +19,15 @@ std::optional<int> targetNamed(const QString& name)
     return std::nullopt;
 }
 
+//! --pitch T or --velocity T: the envelope that the notes' pitch or velocity drives.
+CliOption targetOption(const QString& name, const QString& needsValue)
+{
+    const QString refusal = QStringLiteral("from-midi: --%1 takes flicker, colour or contrast, not '%2'");
+    return {.name = name, .missingValue = needsValue, .refusal = [name, refusal](const QString& value) {
+                return targetNamed(value) ? QString() : refusal.arg(name, value);
+            }};
+}
+
 //! No window: the conversion's messages go to standard error, the mapping is the one given
 //! on the command line.
 class CommandLineUi : public midiimport::MidiConversionUi
@@ -39,43 +48,30 @@ private:
 // as the New flow generates it, with the mapping given instead of asked for.
 int runFromMidi(const QStringList& args)
 {
-    QString input;
-    QString output;
+    const QString needsValue = QStringLiteral("from-midi: %1 needs a value");
+    const CliArguments line =
+        parseArguments({.options = {{.name = QStringLiteral("o"),
+                                     .missingValue = needsValue,
+                                     .givenTwice = QStringLiteral("from-midi takes one output file"),
+                                     .required = true},
+                                    targetOption(QStringLiteral("pitch"), needsValue),
+                                    targetOption(QStringLiteral("velocity"), needsValue)},
+                        .unknownOption = QStringLiteral("from-midi: unknown option '%1'"),
+                        .secondFile = QStringLiteral("from-midi takes one MIDI file"),
+                        .missing = QStringLiteral("from-midi needs a MIDI file and -o with the output file")},
+                       args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
     midiimport::MidiMapping mapping; // pitch to flicker, velocity to colour
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--pitch") ||
-            arg == QLatin1String("--velocity")) {
-            if (i + 1 == args.size())
-                return usageError(qPrintable(QStringLiteral("from-midi: %1 needs a value").arg(arg)));
-            const QString value = args[++i];
-            if (arg == QLatin1String("-o")) {
-                if (!output.isEmpty())
-                    return usageError("from-midi takes one output file");
-                output = value;
-                continue;
-            }
-            const std::optional<int> target = targetNamed(value);
-            if (!target)
-                return usageError(
-                    qPrintable(QStringLiteral("from-midi: %1 takes flicker, colour or contrast, not '%2'")
-                                   .arg(arg, value)));
-            (arg == QLatin1String("--pitch") ? mapping.pitchTarget : mapping.velocityTarget) = *target;
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return usageError(qPrintable(QStringLiteral("from-midi: unknown option '%1'").arg(arg)));
-        } else if (!input.isEmpty()) {
-            return usageError("from-midi takes one MIDI file");
-        } else {
-            input = arg;
-        }
-    }
-    if (input.isEmpty() || output.isEmpty())
-        return usageError("from-midi needs a MIDI file and -o with the output file");
+    if (const auto given = line.values.find(QStringLiteral("pitch")); given != line.values.end())
+        mapping.pitchTarget = *targetNamed(*given);
+    if (const auto given = line.values.find(QStringLiteral("velocity")); given != line.values.end())
+        mapping.velocityTarget = *targetNamed(*given);
     if (mapping.pitchTarget == mapping.velocityTarget)
         return usageError("from-midi: pitch and velocity cannot drive the same envelope");
 
-    const std::filesystem::path inputPath = argumentPath(input);
-    const std::filesystem::path outputPath = argumentPath(output);
+    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     midiimport::MidiReadRecord record;
     CommandLineUi ui(mapping);
     const auto display = midiimport::convertMidiFile(inputPath, record, ui);

@@ -23,9 +23,12 @@ std::string minutesAndSeconds(std::int32_t ms)
 // list presets.dat: one line per preset, tab-separated: index, name, duration, grid.
 int runList(const QStringList& args)
 {
-    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
-        return usageError("list takes one presets file");
-    const std::filesystem::path path = argumentPath(args[0]);
+    const QString wrongUsage = QStringLiteral("list takes one presets file");
+    const CliArguments line =
+        parseArguments({.unknownOption = wrongUsage, .secondFile = wrongUsage, .missing = wrongUsage}, args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const std::filesystem::path path = argumentPath(line.file);
     std::string text;
     const int status = reportFileFailures(path, [&] {
         const auto presets = readPresetsFile(path);

@@ -11,35 +11,22 @@ namespace glimra::cli {
 // it from the start, at full volume, rendered without a device into a 16-bit stereo WAV file.
 int runRenderAudio(const QStringList& args)
 {
-    QString input;
-    QString output;
-    double seconds = -1; // the program's duration
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-o")) {
-            if (i + 1 == args.size())
-                return usageError("render-audio: -o needs a value");
-            if (!output.isEmpty())
-                return usageError("render-audio takes one output file");
-            output = args[++i];
-        } else if (arg == QLatin1String("--seconds")) {
-            bool ok = false;
-            seconds = i + 1 < args.size() ? args[++i].toDouble(&ok) : 0;
-            if (!ok || !std::isfinite(seconds) || seconds < 0)
-                return usageError("render-audio: --seconds needs a number of seconds");
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return usageError(qPrintable(QStringLiteral("render-audio: unknown option '%1'").arg(arg)));
-        } else if (!input.isEmpty()) {
-            return usageError("render-audio takes one program file");
-        } else {
-            input = arg;
-        }
-    }
-    if (input.isEmpty() || output.isEmpty())
-        return usageError("render-audio needs a program file and -o with the output file");
+    const CliArguments line = parseArguments(
+        {.options = {{.name = QStringLiteral("o"),
+                      .missingValue = QStringLiteral("render-audio: -o needs a value"),
+                      .givenTwice = QStringLiteral("render-audio takes one output file"),
+                      .required = true},
+                     secondsOption(QStringLiteral("render-audio: --seconds needs a number of seconds"))},
+         .unknownOption = QStringLiteral("render-audio: unknown option '%1'"),
+         .secondFile = QStringLiteral("render-audio takes one program file"),
+         .missing = QStringLiteral("render-audio needs a program file and -o with the output file")},
+        args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const double seconds = secondsGiven(line, -1); // -1: the program's duration
 
-    const std::filesystem::path inputPath = argumentPath(input);
-    const std::filesystem::path outputPath = argumentPath(output);
+    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     std::unique_ptr<model::CDisplay> display;
     if (const int status =
             reportFileFailures(inputPath, [&] { display = model::readProgramFile(inputPath); }))

@@ -5,7 +5,6 @@
 #include "playback/Transport.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -34,27 +33,17 @@ private:
 // line per phase change, end of pattern and posted stop, until the stop or S seconds.
 int runTrace(const QStringList& args)
 {
-    QString file;
-    double seconds = 10;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--seconds")) {
-            bool ok = false;
-            seconds = i + 1 < args.size() ? args[++i].toDouble(&ok) : 0;
-            if (!ok || !std::isfinite(seconds) || seconds < 0)
-                return usageError("trace: --seconds needs a number of seconds");
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return usageError(qPrintable(QStringLiteral("trace: unknown option '%1'").arg(arg)));
-        } else if (!file.isEmpty()) {
-            return usageError("trace takes one file");
-        } else {
-            file = arg;
-        }
-    }
-    if (file.isEmpty())
-        return usageError("trace needs a file");
+    const CliArguments line = parseArguments(
+        {.options = {secondsOption(QStringLiteral("trace: --seconds needs a number of seconds"))},
+         .unknownOption = QStringLiteral("trace: unknown option '%1'"),
+         .secondFile = QStringLiteral("trace takes one file"),
+         .missing = QStringLiteral("trace needs a file")},
+        args);
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const double seconds = secondsGiven(line, 10);
 
-    const std::filesystem::path path = argumentPath(file);
+    const std::filesystem::path path = argumentPath(line.file);
     std::unique_ptr<model::CDisplay> display;
     if (const int status = reportFileFailures(path, [&] { display = model::readProgramFile(path); }))
         return status;

@@ -1,7 +1,6 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstring>
 
@@ -16,12 +15,8 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"dump", runDump},
-    {"build", runBuild},
-    {"list", runList},
-    {"trace", runTrace},
-    {"from-midi", runFromMidi},
-    {"render-audio", runRenderAudio},
+    {"dump", runDump},   {"build", runBuild},        {"list", runList},
+    {"trace", runTrace}, {"from-midi", runFromMidi}, {"render-audio", runRenderAudio},
 };
 
 const char* const kUsage = "usage:\n"
@@ -42,6 +37,11 @@ int usageError(const char* message)
         std::fprintf(stderr, "glimra-cli: %s\n", message);
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+int usageError(const QString& message)
+{
+    return usageError(qPrintable(message));
 }
 
 } // namespace glimra::cli
