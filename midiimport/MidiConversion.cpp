@@ -103,17 +103,17 @@ private:
 bool checkRecord(const MidiReadRecord& record, MidiConversionUi& ui, Progress& progress)
 {
     bool ok = true;
-    const auto failWith = [&](const char* message) {
+    const auto failWith = [&](report::Cause cause) {
         progress.close();
-        ui.showMessage(message);
+        ui.showMessage({cause, {}});
         ok = false;
     };
     if (!record.readOk())
-        failWith(kReadFailedMessage);
+        failWith(report::Cause::MidiReadFailed);
     if (record.tempos.empty())
-        failWith(kNoTempoMessage);
+        failWith(report::Cause::NoTempo);
     if (record.notes.empty())
-        failWith(kNoNotesMessage);
+        failWith(report::Cause::NoNotes);
     return ok;
 }
 
@@ -194,7 +194,7 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
     progress.set(70);
     int channelCount = std::popcount(channelSet);
     if (channelCount > kMaxMidiPatterns) {
-        ui.showMessage(kTooManyChannelsMessage);
+        ui.showMessage({report::Cause::TooManyChannels, {}});
         channelCount = kMaxMidiPatterns;
     }
 
