@@ -114,17 +114,17 @@ private:
 bool checkRecord(const MidiReadRecord& record, MidiConversionUi& ui, Progress& progress)
 {
     bool ok = true;
-    const auto failWith = [&](const char* message) {
+    const auto failWith = [&](report::Cause cause) {
         progress.close();
-        ui.showMessage(message);
+        ui.showMessage({cause, {}});
         ok = false;
     };
     if (!record.readOk())
-        failWith(kReadFailedMessage);
+        failWith(report::Cause::MidiReadFailed);
     if (record.tempos.empty())
-        failWith(kNoTempoMessage);
+        failWith(report::Cause::NoTempo);
     if (record.notes.empty())
-        failWith(kNoNotesMessage);
+        failWith(report::Cause::NoNotes);
     return ok;
 }
 
@@ -199,7 +199,7 @@ int patternCount(std::uint16_t channelSet, MidiConversionUi& ui)
 {
     int channelCount = std::popcount(channelSet);
     if (channelCount > kMaxMidiPatterns) {
-        ui.showMessage(kTooManyChannelsMessage);
+        ui.showMessage({report::Cause::TooManyChannels, {}});
         channelCount = kMaxMidiPatterns;
     }
     return channelCount;

@@ -11,16 +11,6 @@
 
 namespace glimra::midiimport {
 
-// The messages of a conversion that fails or has to give something up.
-inline constexpr const char* kReadFailedMessage =
-    "Failed to parse MIDI File; MIDIFile.dll found data it could not process";
-inline constexpr const char* kNoTempoMessage = "Failed to parse MIDI File; no Tempo data found";
-inline constexpr const char* kNoNotesMessage = "Failed to parse MIDI File; no NoteOn events found";
-inline constexpr const char* kTooManyChannelsMessage =
-    "The MIDI File contains note data on more than 13 channels.\n"
-    "Glimra can only display 13 patterns, so the data from the\n"
-    "higher MIDI channels will be combined into one pattern";
-
 //! At most this many patterns come from a MIDI file: the fourteenth place of a program is
 //! the MIDI music's.
 inline constexpr int kMaxMidiPatterns = 13;

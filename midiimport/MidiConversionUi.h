@@ -1,8 +1,7 @@
 #pragma once
 
 #include "MidiMapping.h"
-
-#include <string>
+#include "report/Report.h"
 
 namespace glimra::model {
 class PatternOwner;
@@ -27,8 +26,9 @@ public:
     virtual void closeProgress() {}
     //! Shows or takes away the wait cursor; calls come in pairs.
     virtual void setBusy(bool busy) { (void)busy; }
-    //! An information message box; text is UTF-8, "\n" breaks lines.
-    virtual void showMessage(const std::string& text) { (void)text; }
+    //! An information message box with the report's message: a check that failed
+    //! (MidiReadFailed, NoTempo, NoNotes) or channels combined (TooManyChannels).
+    virtual void showMessage(const report::Report& report) { (void)report; }
     //! The modal MIDI mapping dialog, opened with preset; returns the choices it ends with.
     virtual MidiMapping chooseMapping(MidiMapping preset) { return preset; }
     //! The owner of the new pattern programs (the view); borrowed, may be null.

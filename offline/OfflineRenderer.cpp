@@ -5,8 +5,6 @@
 #include "playback/ManualTimerService.h"
 #include "playback/Transport.h"
 #include "sound/BinauralGenerator.h"
-#include "sound/FluidMidiPlayer.h"
-#include "sound/MessageText.h"
 #include "sound/MidiSequence.h"
 #include "sound/MidiSynthSource.h"
 #include "sound/OggVorbisSource.h"
@@ -16,9 +14,8 @@
 
 namespace glimra::offline {
 
+using report::Cause;
 using sound::BinauralGenerator;
-using sound::FluidMidiPlayer;
-using sound::formatted;
 using sound::MidiSequence;
 using sound::MidiSynthSource;
 using sound::OggVorbisSource;
@@ -52,7 +49,7 @@ public:
         if (!m_stoppedAt)
             m_stoppedAt = m_timers.time();
     }
-    void showMessage(const std::string&) override {}
+    void showMessage(const report::Report&) override {}
 
     std::optional<std::uint64_t> stoppedAt() const { return m_stoppedAt; }
 
@@ -92,7 +89,7 @@ bool OfflineRenderer::prepare()
         ok = prepareOgg();
         break;
     case SoundControl::WaveSource::WaveFile:
-        m_failures.push_back(kWaveFileHasNoPlayer);
+        m_failures.push_back({Cause::WaveFileHasNoPlayer, {}});
         ok = false;
         break;
     }
@@ -106,7 +103,7 @@ bool OfflineRenderer::prepareBinaural()
 {
     const std::int32_t index = m_display.soundPattern;
     if (index < 0 || static_cast<std::size_t>(index) >= m_display.programCount()) {
-        m_failures.push_back(kNoSoundPattern);
+        m_failures.push_back({Cause::NoSoundPattern, {}});
         return false;
     }
     m_sources->binaural.buildBank(m_display.rootOctave, m_display.rootNote);
@@ -121,22 +118,22 @@ bool OfflineRenderer::prepareOgg()
 {
     const std::string& name = m_display.oggFile;
     if (name.empty()) {
-        m_failures.push_back(kNoOggFile);
+        m_failures.push_back({Cause::NoOggFile, {}});
         return false;
     }
     const std::filesystem::path path = model::resolveMediaPath(name);
     if (path.empty()) {
-        m_failures.push_back(formatted(SoundControl::kOggFolderUnknown, name));
+        m_failures.push_back({Cause::OggFolderUnknown, name});
         return false;
     }
     switch (m_sources->ogg.open(path)) {
     case OggVorbisSource::OpenResult::Opened:
         break;
     case OggVorbisSource::OpenResult::CannotOpenFile:
-        m_failures.push_back(formatted(SoundControl::kOggCannotOpen, name));
+        m_failures.push_back({Cause::OggCannotOpen, name});
         return false;
     case OggVorbisSource::OpenResult::FormatError:
-        m_failures.push_back(formatted(SoundControl::kOggFormatError, name));
+        m_failures.push_back({Cause::OggFormatError, name});
         return false;
     }
     m_rate = static_cast<std::uint32_t>(m_sources->ogg.rate());
@@ -150,29 +147,29 @@ bool OfflineRenderer::prepareMidi()
 {
     const std::string& name = m_display.midiFile;
     if (name.empty()) {
-        m_failures.push_back(kNoMidiFile);
+        m_failures.push_back({Cause::NoMidiFile, {}});
         return false;
     }
     const std::filesystem::path path = model::resolveMediaPath(name);
     if (path.empty()) {
-        m_failures.push_back(formatted(FluidMidiPlayer::kOpenFailed, name));
+        m_failures.push_back({Cause::MidiOpenFailed, name});
         return false;
     }
     if (!m_sources->sequence.readFile(path)) {
-        m_failures.push_back(formatted(FluidMidiPlayer::kOpenFailed, path.string()));
+        m_failures.push_back({Cause::MidiOpenFailed, path.string()});
         return false;
     }
     if (!MidiSynthSource::supportsRate(m_rate)) {
-        m_failures.push_back(formatted(kMidiRateUnsupported, std::to_string(m_rate)));
+        m_failures.push_back({Cause::MidiRateUnsupported, std::to_string(m_rate)});
         return false;
     }
     const std::filesystem::path soundFont = m_findSoundFont();
     if (soundFont.empty()) {
-        m_notices.push_back(FluidMidiPlayer::kNoSoundFont);
+        m_notices.push_back({Cause::NoSoundFont, {}});
         return true;
     }
     if (!m_sources->midi.open(soundFont, m_rate)) {
-        m_notices.push_back(formatted(FluidMidiPlayer::kSoundFontUnusable, soundFont.string()));
+        m_notices.push_back({Cause::SoundFontUnusable, soundFont.string()});
         return true;
     }
     m_sources->midi.setSequence(&m_sources->sequence);

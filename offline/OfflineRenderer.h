@@ -1,6 +1,7 @@
 #pragma once
 
 #include "offline/RenderSink.h"
+#include "report/Report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,15 +44,6 @@ public:
     //! Frames handed to the sink at a time.
     static constexpr std::size_t kBlockFrames = 4096;
 
-    static constexpr const char* kWaveFileHasNoPlayer =
-        "The program's sound is a wave file, and wave files have no player.";
-    static constexpr const char* kNoSoundPattern =
-        "The binaural beat follows the program's sound pattern, and the program has none.";
-    static constexpr const char* kNoOggFile = "The program plays Ogg Vorbis music but names no Ogg file.";
-    static constexpr const char* kNoMidiFile = "The program plays a MIDI file but names none.";
-    static constexpr const char* kMidiRateUnsupported =
-        "The MIDI file cannot be rendered at the Ogg file's rate of %s Hz.";
-
     //! Finds the SoundFont for MIDI; an empty path for none.
     using SoundFontFinder = std::function<std::filesystem::path()>;
 
@@ -65,12 +57,12 @@ public:
 
     //! Opens what the program's sound options choose, as sound control prepares it: the
     //! wave output source first, then MIDI. False when a source cannot be prepared; failures()
-    //! then holds the message (the texts sound control shows, or a plain account where
-    //! playback would fail without one). A missing or unusable SoundFont is not a failure:
-    //! MIDI is left out, as in playback, and notices() says so.
+    //! then holds the report (the causes sound control and the MIDI player report, or one of
+    //! the renderer's own where playback would fail without a message). A missing or unusable
+    //! SoundFont is not a failure: MIDI is left out, as in playback, and notices() says so.
     bool prepare();
-    const std::vector<std::string>& failures() const { return m_failures; }
-    const std::vector<std::string>& notices() const { return m_notices; }
+    const std::vector<report::Report>& failures() const { return m_failures; }
+    const std::vector<report::Report>& notices() const { return m_notices; }
 
     //! Whether the MIDI file sounds in the render. Valid after a successful prepare().
     bool playsMidi() const;
@@ -96,8 +88,8 @@ private:
 
     model::CDisplay& m_display;
     SoundFontFinder m_findSoundFont;
-    std::vector<std::string> m_failures;
-    std::vector<std::string> m_notices;
+    std::vector<report::Report> m_failures;
+    std::vector<report::Report> m_notices;
     std::uint32_t m_rate = kDefaultRate;
     std::unique_ptr<Sources> m_sources;
     std::optional<std::uint64_t> m_stoppedAtMs;

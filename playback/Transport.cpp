@@ -17,10 +17,6 @@ SoundControl& silence()
 
 } // namespace
 
-const char* const Transport::kNoTimerMessage = "Unable to get a timer. Please reduce the number\n"
-                                               "of patterns in the program, or turn off one of\n"
-                                               "the sound options";
-
 Transport::Transport(TimerService& timers, TransportHost& host, SoundControl* sound)
     : m_engine(timers), m_timers(timers), m_host(host), m_sound(sound ? sound : &silence())
 {}
@@ -72,7 +68,7 @@ bool Transport::start()
     m_engine.displayStart(*m_display);
     startRepaint(static_cast<std::uint32_t>(interval));
     if (m_repaintTimer == 0) {
-        m_host.showMessage(kNoTimerMessage);
+        m_host.showMessage({report::Cause::NoTimer, {}});
         stop();
     }
     return true;

@@ -24,7 +24,6 @@ class Transport final : public model::PatternOwner
 public:
     static constexpr std::int32_t kDefaultRefreshInterval = 10; // ms, the setting "MacroMin"
     static constexpr std::uint32_t kResumeRepaintInterval = 40; // ms, after every resume
-    static const char* const kNoTimerMessage;
 
     //! timers and host are borrowed and must outlive the transport; sound is borrowed too,
     //! null for the silent default.
@@ -47,7 +46,7 @@ public:
     std::int32_t refreshInterval() const { return m_refreshInterval; }
 
     //! Plays the display from the beginning, or resumes it if paused. Fails only without a
-    //! display. Without a repaint timer it shows kNoTimerMessage and stops.
+    //! display. Without a repaint timer it reports NoTimer and stops.
     bool start();
     //! Pauses the display and its sound; returns the display pause result.
     bool pause();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "report/Report.h"
 
 namespace glimra::playback {
 
@@ -18,9 +18,9 @@ public:
     //! Transport::stop and a repaint with erasing on the user interface thread, and return.
     virtual void postStop() = 0;
 
-    //! Shows text in an information message box with an OK button and waits for it; user
-    //! interface thread.
-    virtual void showMessage(const std::string& text) = 0;
+    //! Shows the report's message in an information message box with an OK button and waits
+    //! for it; user interface thread.
+    virtual void showMessage(const report::Report& report) = 0;
 
 protected:
     ~TransportHost() = default;

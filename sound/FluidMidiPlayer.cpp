@@ -2,7 +2,6 @@
 
 #include "model/InstallFolder.h"
 #include "sound/AudioOutput.h"
-#include "sound/MessageText.h"
 
 namespace glimra::sound {
 
@@ -27,9 +26,9 @@ FluidMidiPlayer::~FluidMidiPlayer()
     m_noticeThread.join();
 }
 
-void FluidMidiPlayer::showMessage(const char* format, const std::string& text)
+void FluidMidiPlayer::showMessage(report::Cause cause, const std::string& detail)
 {
-    m_host.showMessage(formatted(format, text));
+    m_host.showMessage({cause, detail});
 }
 
 void FluidMidiPlayer::pieceEndedOnAudioThread(std::uint64_t play)
@@ -70,9 +69,9 @@ bool FluidMidiPlayer::ensureSynth()
     if (!m_toldNoSoundFont) {
         m_toldNoSoundFont = true;
         if (soundFont.empty())
-            m_host.showMessage(kNoSoundFont);
+            showMessage(report::Cause::NoSoundFont);
         else
-            showMessage(kSoundFontUnusable, soundFont.string());
+            showMessage(report::Cause::SoundFontUnusable, soundFont.string());
     }
     return false;
 }
@@ -94,7 +93,7 @@ bool FluidMidiPlayer::prepare(const std::string& storedName)
     const std::filesystem::path path = model::resolveMediaPath(storedName);
     if (path.empty()) {
         m_remembered.clear();
-        showMessage(kOpenFailed, storedName);
+        showMessage(report::Cause::MidiOpenFailed, storedName);
         return false;
     }
     auto sequence = std::make_unique<MidiSequence>();
@@ -102,7 +101,7 @@ bool FluidMidiPlayer::prepare(const std::string& storedName)
                                   kFramesPerBuffer};
     if (!sequence->readFile(path) || !m_output.open(params, m_synth)) {
         m_remembered.clear();
-        showMessage(kOpenFailed, path.string());
+        showMessage(report::Cause::MidiOpenFailed, path.string());
         return false;
     }
     m_sequence = std::move(sequence);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/Report.h"
 #include "sound/MidiPlayer.h"
 #include "sound/MidiPlayerHost.h"
 #include "sound/MidiSequence.h"
@@ -38,13 +39,6 @@ class VolumeService;
 class FluidMidiPlayer final : public MidiPlayer, private MidiSynthSource::EndListener
 {
 public:
-    static constexpr const char* kOpenFailed = "Failed to open MIDI file %s";
-    static constexpr const char* kNoSoundFont =
-        "MIDI music cannot be played because no General MIDI SoundFont was found.\n"
-        "Install one with: sudo apt-get install timgm6mb-soundfont";
-    static constexpr const char* kSoundFontUnusable =
-        "MIDI music cannot be played because the SoundFont %s could not be loaded.\n"
-        "Install another with: sudo apt-get install timgm6mb-soundfont";
     //! The remembered name after the piece has played to its end: it differs from every
     //! file name, so the next preparation opens the file afresh.
     static constexpr const char* kNotifiedMarker = "<Notified SUCCESSFUL>";
@@ -69,8 +63,8 @@ public:
     void initialize() override;
     //! Opens the file named as stored (a bare name lies in the installation folder) with its
     //! stream, positioned at its start; the name the open file was opened for succeeds at
-    //! once. Shows "Failed to open MIDI file %s" when the file cannot be read or the stream
-    //! cannot be opened.
+    //! once. Reports MidiOpenFailed when the file cannot be read or the stream cannot be
+    //! opened.
     bool prepare(const std::string& storedName) override;
     //! Plays with notification from the current position. Nothing open: succeeds.
     bool start() override;
@@ -111,7 +105,7 @@ private:
     bool haltStream();
     void endPendingPlay(std::uint32_t flags);
     void closeDevice();
-    void showMessage(const char* format, const std::string& text);
+    void showMessage(report::Cause cause, const std::string& detail = {});
 
     AudioOutput& m_output;
     MidiPlayerHost& m_host;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "report/Report.h"
+
 #include <cstdint>
-#include <string>
 
 namespace glimra::sound {
 
@@ -26,9 +27,9 @@ struct MidiNotice
 class MidiPlayerHost
 {
 public:
-    //! Shows text in an information message box with an OK button and the caption "Glimra".
-    //! User interface thread.
-    virtual void showMessage(const std::string& text) = 0;
+    //! Shows the report's message in an information message box with an OK button and the
+    //! caption "Glimra". User interface thread.
+    virtual void showMessage(const report::Report& report) = 0;
     //! Hands a notice to the user interface thread, where the window passes it to the
     //! player's handleNotice() together with whether its program is playing and not paused.
     //! Called on the user interface thread or on the player's notice thread; must return

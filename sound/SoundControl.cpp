@@ -3,7 +3,6 @@
 #include "model/CDisplay.h"
 #include "model/InstallFolder.h"
 #include "sound/AudioOutput.h"
-#include "sound/MessageText.h"
 #include "sound/MidiPlayer.h"
 #include "sound/SoundHost.h"
 #include "sound/VolumeService.h"
@@ -31,9 +30,9 @@ SoundControl::~SoundControl()
         m_output.close();
 }
 
-void SoundControl::showMessage(const char* format, const std::string& text)
+void SoundControl::showMessage(report::Cause cause, const std::string& detail)
 {
-    m_host.showMessage(formatted(format, text));
+    m_host.showMessage({cause, detail});
 }
 
 bool SoundControl::soundPatternValid() const
@@ -72,7 +71,7 @@ bool SoundControl::InitSound()
         m_binaural.buildBank(0, 0);
         m_oggName.clear();
     } else {
-        showMessage(kInitFailed, m_output.errorText());
+        showMessage(report::Cause::SoundInitFailed, m_output.errorText());
     }
     m_midi.initialize();
     m_host.endWait();
@@ -134,7 +133,7 @@ bool SoundControl::prepareBinaural()
     const StreamParameters params{BinauralGenerator::kSampleRate, BinauralGenerator::kChannels,
                                   BinauralGenerator::kFramesPerBuffer};
     if (!m_output.open(params, m_binaural)) {
-        showMessage(kInitFailed, m_output.errorText());
+        showMessage(report::Cause::SoundInitFailed, m_output.errorText());
         return false;
     }
     // The stream is open but not started: the tables can be rebuilt safely.
@@ -157,7 +156,7 @@ bool SoundControl::prepareOgg()
     const std::filesystem::path path = model::resolveMediaPath(name);
     if (path.empty()) {
         m_oggName.clear();
-        showMessage(kOggFolderUnknown, name);
+        showMessage(report::Cause::OggFolderUnknown, name);
         return false;
     }
     switch (m_ogg.open(path)) {
@@ -165,11 +164,11 @@ bool SoundControl::prepareOgg()
         break;
     case OggVorbisSource::OpenResult::CannotOpenFile:
         m_oggName.clear();
-        showMessage(kOggCannotOpen, name);
+        showMessage(report::Cause::OggCannotOpen, name);
         return false;
     case OggVorbisSource::OpenResult::FormatError:
         m_oggName.clear();
-        showMessage(kOggFormatError, name);
+        showMessage(report::Cause::OggFormatError, name);
         return false;
     }
     if (m_output.isOpen())
@@ -179,7 +178,7 @@ bool SoundControl::prepareOgg()
     if (!m_output.open(params, m_ogg)) {
         m_oggName.clear();
         m_ogg.close();
-        showMessage(kInitFailed, m_output.errorText());
+        showMessage(report::Cause::SoundInitFailed, m_output.errorText());
         return false;
     }
     return true;
@@ -257,14 +256,14 @@ bool SoundControl::startWave()
         if (!soundPatternValid())
             return true;
         if (!m_output.start()) {
-            showMessage(kStartFailed, m_output.errorText());
+            showMessage(report::Cause::SoundStartFailed, m_output.errorText());
             return false;
         }
         startFollowing();
         return true;
     case WaveSource::Ogg:
         if (!m_output.start()) {
-            showMessage(kStartFailed, m_output.errorText());
+            showMessage(report::Cause::SoundStartFailed, m_output.errorText());
             return false;
         }
         return true;
@@ -299,7 +298,7 @@ bool SoundControl::resumeWave(std::uint32_t programMs)
         if (!soundPatternValid())
             return true;
         if (!m_output.start()) {
-            showMessage(kResumeFailed, m_output.errorText());
+            showMessage(report::Cause::SoundResumeFailed, m_output.errorText());
             return false;
         }
         startFollowing();
@@ -322,7 +321,7 @@ bool SoundControl::resumeOggAt(std::uint32_t programMs)
     const std::uint32_t seconds = programMs / 1000;
     m_ogg.seek(static_cast<double>(seconds));
     if (!m_output.start()) {
-        showMessage(kResumeFailed, m_output.errorText());
+        showMessage(report::Cause::SoundResumeFailed, m_output.errorText());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/Report.h"
 #include "sound/BinauralGenerator.h"
 #include "sound/OggVorbisSource.h"
 
@@ -25,12 +26,6 @@ class SoundControl
 {
 public:
     static constexpr int kFollowIntervalMs = 900;
-    static constexpr const char* kInitFailed = "Failed to initialise sound:\n%s";
-    static constexpr const char* kStartFailed = "Failed to start WaveOut sound:\n%s";
-    static constexpr const char* kResumeFailed = "Failed to start sound:\n%s";
-    static constexpr const char* kOggFolderUnknown = "Failed to open Ogg file %s";
-    static constexpr const char* kOggCannotOpen = "Failed to open file %s";
-    static constexpr const char* kOggFormatError = "Ogg format error in %s";
 
     //! The source of the wave output stream chosen by a program's sound options: the
     //! binaural beat wins over Ogg Vorbis, which wins over a wave file.
@@ -100,7 +95,7 @@ private:
     void closeStream();
     void startFollowing();
     void stopFollowing();
-    void showMessage(const char* format, const std::string& text);
+    void showMessage(report::Cause cause, const std::string& detail);
 
     bool prepareBinaural();
     bool prepareOgg();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "report/Report.h"
 
 namespace glimra::sound {
 
@@ -11,10 +11,10 @@ class SoundHost
 public:
     virtual ~SoundHost() = default;
 
-    //! Shows a failure as an information message box with an OK button and the caption
-    //! "Glimra". `text` may hold "\n" line breaks; file names in it are the program's stored
-    //! bytes (Windows-1252).
-    virtual void showMessage(const std::string& text) = 0;
+    //! Shows a failure's message as an information message box with an OK button and the
+    //! caption "Glimra". File names in the report's detail are the program's stored bytes
+    //! (Windows-1252).
+    virtual void showMessage(const report::Report& report) = 0;
     //! Starts (or restarts) the window timer that calls SoundControl::follow() every
     //! `intervalMs` ms.
     virtual void startFollowTimer(int intervalMs) = 0;

@@ -56,7 +56,7 @@ public:
     void setValue(Line line, std::int32_t value);
     //! The controller's slider moved to `position` (0 to 100): sets the value from it when
     //! the controls are available. Returns false only when writing the value failed, which
-    //! is then to be reported as "Failed to update soundcard Mixer". UI thread.
+    //! the view then reports as MixerUpdateFailed. UI thread.
     bool setSliderPosition(Line line, int position);
     //! The line's value as a slider position. UI thread.
     int sliderPositionOf(Line line) const { return sliderPosition(value(line)); }

@@ -1,6 +1,7 @@
 #include "view/CGlimraView.h"
 
 #include "dialogs/Dialogs.h"
+#include "messages/MessageTable.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "playback/QtPainter.h"
@@ -238,9 +239,9 @@ void CGlimraView::postStop()
         this, [this] { onControlStop(); }, Qt::QueuedConnection);
 }
 
-void CGlimraView::showMessage(const std::string& text)
+void CGlimraView::showMessage(const report::Report& report)
 {
-    m_boxes.information(this, QString::fromStdString(text));
+    m_boxes.information(this, QString::fromStdString(messages::messageText(report)));
 }
 
 void CGlimraView::paintEvent(QPaintEvent* /*event*/)

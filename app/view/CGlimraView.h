@@ -126,7 +126,7 @@ public:
     // TransportHost
     void requestRepaint(bool erase) override;
     void postStop() override;
-    void showMessage(const std::string& text) override;
+    void showMessage(const report::Report& report) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "dialogs/CMidiMappingDlg.h"
 #include "dialogs/CMidiProgressDlg.h"
+#include "messages/MessageTable.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -48,12 +49,12 @@ void MidiImportUi::setBusy(bool busy)
     }
 }
 
-void MidiImportUi::showMessage(const std::string& text)
+void MidiImportUi::showMessage(const report::Report& report)
 {
     // A box asks for the user's attention: the ordinary cursor while it is up.
     if (m_busy > 0)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    m_boxes.information(m_parent, QString::fromStdString(text));
+    m_boxes.information(m_parent, QString::fromStdString(messages::messageText(report)));
     if (m_busy > 0)
         QApplication::restoreOverrideCursor();
 }

@@ -29,7 +29,7 @@ public:
     void setProgress(int position) override;
     void closeProgress() override;
     void setBusy(bool busy) override;
-    void showMessage(const std::string& text) override;
+    void showMessage(const report::Report& report) override;
     midiimport::MidiMapping chooseMapping(midiimport::MidiMapping preset) override;
     model::PatternOwner* patternOwner() override { return m_owner; }
 

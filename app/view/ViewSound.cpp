@@ -1,5 +1,6 @@
 #include "view/ViewSound.h"
 
+#include "messages/MessageTable.h"
 #include "model/CDisplay.h"
 #include "model/Cp1252.h"
 #include "sound/PortAudioOutput.h"
@@ -12,8 +13,6 @@
 namespace glimra::app {
 
 namespace {
-
-constexpr const char* kMixerUpdateFailed = "Failed to update soundcard Mixer";
 
 std::unique_ptr<sound::AudioOutput> orPortAudio(std::unique_ptr<sound::AudioOutput> output)
 {
@@ -72,7 +71,7 @@ void ViewSound::setVolume(sound::VolumeService::Line line, int percent)
     if (!m_volume.isAvailable())
         return;
     if (!m_volume.setSliderPosition(line, percent))
-        m_boxes.information(&m_window, QString::fromLatin1(kMixerUpdateFailed));
+        showMessage({report::Cause::MixerUpdateFailed, {}});
 }
 
 void ViewSound::setWaveVolume(int percent)
@@ -96,9 +95,9 @@ SoundVolumes ViewSound::currentVolumes() const
             m_volume.value(sound::VolumeService::Line::Midi)};
 }
 
-void ViewSound::showMessage(const std::string& text)
+void ViewSound::showMessage(const report::Report& report)
 {
-    m_boxes.information(&m_window, textOfStoredBytes(text));
+    m_boxes.information(&m_window, textOfStoredBytes(messages::messageText(report)));
 }
 
 void ViewSound::postMidiNotice(const sound::MidiNotice& notice)

@@ -66,7 +66,7 @@ public:
     void setDisplay(model::CDisplay* display);
 
     //! Once, as the view is first set up: opens the volume service, brings up the audio
-    //! library (showing "Failed to initialise sound:\n%s" when it cannot) and the MIDI player.
+    //! library (reporting SoundInitFailed when it cannot) and the MIDI player.
     //! Returns whether sound is available.
     bool InitSound() { return m_control.InitSound(); }
     //! Opens the outputs of the current program's sources; the sources' failures are shown.
@@ -90,7 +90,7 @@ public:
     bool restartMidiAt(std::int32_t programMs) override;
 
     //! The controller's wave slider moved to percent (0 to 100): sets the wave volume and
-    //! shows "Failed to update soundcard Mixer" if it cannot be written.
+    //! reports MixerUpdateFailed if it cannot be written.
     void setWaveVolume(int percent);
     //! The same for the MIDI slider and the MIDI volume.
     void setMidiVolume(int percent);
@@ -107,7 +107,7 @@ public:
 
 private:
     // sound::SoundHost and sound::MidiPlayerHost
-    void showMessage(const std::string& text) override;
+    void showMessage(const report::Report& report) override;
     void postMidiNotice(const sound::MidiNotice& notice) override;
     void startFollowTimer(int intervalMs) override;
     void stopFollowTimer() override;

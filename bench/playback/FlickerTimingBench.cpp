@@ -82,7 +82,7 @@ struct QuietHost final : TransportHost
 {
     void requestRepaint(bool) override {}
     void postStop() override {}
-    void showMessage(const std::string&) override {}
+    void showMessage(const report::Report&) override {}
 };
 
 double seconds()

@@ -242,8 +242,12 @@ TEST_F(SoundView, aCancelledOrUnreadableMidiFileLeavesTheCurrentProgramAndCloses
         {"cancelled", QString(), {}},
         {"not a MIDI file",
          writeFile(folder, "junk.mid", "this is not a MIDI file"),
-         {midiimport::kReadFailedMessage, midiimport::kNoTempoMessage, midiimport::kNoNotesMessage}},
-        {"no notes", writeFile(folder, "quiet.mid", tempoOnly.bytes()), {midiimport::kNoNotesMessage}},
+         {"Failed to parse MIDI File; MIDIFile.dll found data it could not process",
+          "Failed to parse MIDI File; no Tempo data found",
+          "Failed to parse MIDI File; no NoteOn events found"}},
+        {"no notes",
+         writeFile(folder, "quiet.mid", tempoOnly.bytes()),
+         {"Failed to parse MIDI File; no NoteOn events found"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

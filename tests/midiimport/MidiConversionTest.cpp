@@ -1,5 +1,6 @@
 #include "midiimport/MidiConversion.h"
 
+#include "messages/MessageTable.h"
 #include "midifile/SmfBuilder.h"
 #include "model/ProgramFile.h"
 
@@ -39,10 +40,10 @@ public:
     void setProgress(int position) override { positions.push_back(position); }
     void closeProgress() override { calls.push_back("close"); }
     void setBusy(bool busy) override { calls.push_back(busy ? "busy" : "idle"); }
-    void showMessage(const std::string& text) override
+    void showMessage(const glimra::report::Report& report) override
     {
         calls.push_back("message");
-        messages.push_back(text);
+        messages.push_back(glimra::messages::messageText(report));
     }
     MidiMapping chooseMapping(MidiMapping opened) override
     {

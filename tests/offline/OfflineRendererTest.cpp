@@ -1,8 +1,8 @@
 #include "offline/OfflineRenderer.h"
 
+#include "messages/MessageTable.h"
 #include "model/CDisplay.h"
 #include "sound/BinauralGenerator.h"
-#include "sound/FluidMidiPlayer.h"
 #include "sound/MidiTestSupport.h"
 #include "sound/OggTestFile.h"
 #include "sound/OggVorbisSource.h"
@@ -23,6 +23,15 @@ using testing::IsEmpty;
 namespace {
 
 constexpr int kChannels = OfflineRenderer::kChannels;
+
+//! The reports' messages as the user reads them.
+std::vector<std::string> texts(const std::vector<report::Report>& reports)
+{
+    std::vector<std::string> out;
+    for (const report::Report& r : reports)
+        out.push_back(messages::messageText(r));
+    return out;
+}
 
 //! Keeps everything rendered, and how it came.
 class MemorySink : public offline::RenderSink
@@ -60,7 +69,7 @@ std::vector<std::int16_t> render(
     OfflineRenderer::SoundFontFinder soundFont = [] { return test::systemSoundFont(); })
 {
     OfflineRenderer renderer(display, std::move(soundFont));
-    EXPECT_TRUE(renderer.prepare()) << testing::PrintToString(renderer.failures());
+    EXPECT_TRUE(renderer.prepare()) << testing::PrintToString(texts(renderer.failures()));
     MemorySink sink;
     EXPECT_TRUE(renderer.render(frames, sink));
     EXPECT_EQ(sink.frames(), frames);
@@ -235,7 +244,9 @@ TEST(OfflineRenderer, withoutASoundFontTheWaveSoundIsRenderedAloneWithANotice)
     OfflineRenderer renderer(*display, [] { return std::filesystem::path(); });
     ASSERT_TRUE(renderer.prepare());
     EXPECT_FALSE(renderer.playsMidi());
-    EXPECT_THAT(renderer.notices(), ElementsAre(sound::FluidMidiPlayer::kNoSoundFont));
+    EXPECT_THAT(texts(renderer.notices()),
+                ElementsAre("MIDI music cannot be played because no General MIDI SoundFont was found.\n"
+                            "Install one with: sudo apt-get install timgm6mb-soundfont"));
     MemorySink sink;
     ASSERT_TRUE(renderer.render(44100, sink));
     EXPECT_TRUE(sink.samples == binauralReference(0, 0, 15, 44100, 66, 44100));
@@ -252,6 +263,8 @@ TEST(OfflineRenderer, preparationFailuresSayWhatPlaybackWouldSay)
     const std::string tune = (folder / "tune.mid").string();
     test::writeFile(tune, smf.bytes());
     const std::string missingMidi = (folder / "missing.mid").string();
+    const std::string noSoundPattern =
+        "The binaural beat follows the program's sound pattern, and the program has none.";
     struct Case
     {
         std::int32_t options;
@@ -261,19 +274,19 @@ TEST(OfflineRenderer, preparationFailuresSayWhatPlaybackWouldSay)
         std::string failure;
     };
     const Case cases[] = {
-        {model::kSoundWave, 0, "", "", OfflineRenderer::kWaveFileHasNoPlayer},
-        {model::kSoundBinaural, -1, "", "", OfflineRenderer::kNoSoundPattern},
-        {model::kSoundBinaural, 1, "", "", OfflineRenderer::kNoSoundPattern},
-        {model::kSoundOgg, 0, "", "", OfflineRenderer::kNoOggFile},
+        {model::kSoundWave, 0, "", "", "The program's sound is a wave file, and wave files have no player."},
+        {model::kSoundBinaural, -1, "", "", noSoundPattern},
+        {model::kSoundBinaural, 1, "", "", noSoundPattern},
+        {model::kSoundOgg, 0, "", "", "The program plays Ogg Vorbis music but names no Ogg file."},
         {model::kSoundOgg, 0, "/no/such/music.ogg", "", "Failed to open file /no/such/music.ogg"},
         {model::kSoundOgg, 0, (folder / "notogg.ogg").string(), "",
          "Ogg format error in " + (folder / "notogg.ogg").string()},
-        {model::kSoundMidi, 0, "", "", OfflineRenderer::kNoMidiFile},
+        {model::kSoundMidi, 0, "", "", "The program plays a MIDI file but names none."},
         {model::kSoundMidi, 0, "", missingMidi, "Failed to open MIDI file " + missingMidi},
         {model::kSoundOgg | model::kSoundMidi, 0, fastOgg, tune,
          "The MIDI file cannot be rendered at the Ogg file's rate of 192000 Hz."},
         // A failed wave source keeps MIDI from being looked at.
-        {model::kSoundBinaural | model::kSoundMidi, -1, "", missingMidi, OfflineRenderer::kNoSoundPattern},
+        {model::kSoundBinaural | model::kSoundMidi, -1, "", missingMidi, noSoundPattern},
     };
     for (const Case& c : cases) {
         auto display = program(c.options, {{0, 500}});
@@ -282,6 +295,6 @@ TEST(OfflineRenderer, preparationFailuresSayWhatPlaybackWouldSay)
         display->midiFile = c.midi;
         OfflineRenderer renderer(*display);
         EXPECT_FALSE(renderer.prepare()) << c.failure;
-        EXPECT_THAT(renderer.failures(), ElementsAre(c.failure));
+        EXPECT_THAT(texts(renderer.failures()), ElementsAre(c.failure));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messages/MessageTable.h"
 #include "model/CDisplay.h"
 #include "model/CProgram.h"
 #include "playback/FlickerEngine.h"
@@ -88,13 +89,16 @@ private:
     const playback::ManualTimerService& m_timers;
 };
 
-//! Counts what the transport asks of its view.
+//! Counts what the transport asks of its view; messages as the message table words them.
 class RecordingHost final : public playback::TransportHost
 {
 public:
     void requestRepaint(bool erase) override { (erase ? erasingRepaints : repaints).fetch_add(1); }
     void postStop() override { stops.fetch_add(1); }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showMessage(const report::Report& report) override
+    {
+        messages.push_back(glimra::messages::messageText(report));
+    }
 
     std::atomic<int> repaints{0};
     std::atomic<int> erasingRepaints{0};

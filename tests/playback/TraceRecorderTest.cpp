@@ -107,7 +107,7 @@ struct TraceHost final : TransportHost
     explicit TraceHost(TraceRecorder& r) : recorder(r) {}
     void requestRepaint(bool) override {}
     void postStop() override { recorder.recordStop(); }
-    void showMessage(const std::string&) override {}
+    void showMessage(const report::Report&) override {}
     TraceRecorder& recorder;
 };
 

@@ -2,6 +2,7 @@
 
 #include "MidiTestSupport.h"
 #include "OggTestFile.h"
+#include "messages/MessageTable.h"
 #include "model/InstallFolder.h"
 #include "sound/FakeAudioOutput.h"
 #include "sound/MidiTempoMap.h"
@@ -337,7 +338,9 @@ TEST(FluidMidiPlayer, withoutASoundFontTheUserIsToldOnceHowToGetOneAndMidiStaysS
         std::string message;
     };
     const Case cases[] = {
-        {{}, FluidMidiPlayer::kNoSoundFont},
+        {{},
+         "MIDI music cannot be played because no General MIDI SoundFont was found.\n"
+         "Install one with: sudo apt-get install timgm6mb-soundfont"},
         {folder / "broken.sf2",
          "MIDI music cannot be played because the SoundFont " + (folder / "broken.sf2").string() +
              " could not be loaded.\nInstall another with: sudo apt-get install timgm6mb-soundfont"},
@@ -357,7 +360,7 @@ TEST(FluidMidiPlayer, withoutASoundFontTheUserIsToldOnceHowToGetOneAndMidiStaysS
         EXPECT_THAT(host.messages, ElementsAre(c.message));
         EXPECT_THAT(output.calls(), ElementsAre("initialize"));
     }
-    EXPECT_EQ(std::string(FluidMidiPlayer::kNoSoundFont),
+    EXPECT_EQ(messages::messageText({report::Cause::NoSoundFont, {}}),
               "MIDI music cannot be played because no General MIDI SoundFont was found.\n"
               "Install one with: sudo apt-get install timgm6mb-soundfont");
 }

@@ -3,6 +3,7 @@
 // A MIDI player's window stand-in, the SoundFont the tests play with, and small helpers
 // for MIDI files and rendered audio.
 
+#include "messages/MessageTable.h"
 #include "midifile/SmfBuilder.h"
 #include "sound/MidiPlayerHost.h"
 #include "sound/MidiSynthSource.h"
@@ -21,11 +22,15 @@
 
 namespace glimra::test {
 
-//! Records the player's messages and the notices it posts, from whichever thread.
+//! Records the player's messages (as the message table words them) and the notices it
+//! posts, from whichever thread.
 class FakeMidiHost : public sound::MidiPlayerHost
 {
 public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showMessage(const report::Report& report) override
+    {
+        messages.push_back(glimra::messages::messageText(report));
+    }
     void postMidiNotice(const sound::MidiNotice& notice) override
     {
         std::lock_guard lock(m_mutex);

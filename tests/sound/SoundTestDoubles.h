@@ -2,6 +2,7 @@
 
 // Stand-ins for the window and the MIDI player around sound control, and small programs.
 
+#include "messages/MessageTable.h"
 #include "model/CDisplay.h"
 #include "sound/MidiPlayer.h"
 #include "sound/SoundHost.h"
@@ -12,11 +13,14 @@
 
 namespace glimra::test {
 
-//! Records what sound control shows and which timer it runs.
+//! Records what sound control shows (as the message table words it) and which timer it runs.
 class FakeSoundHost : public sound::SoundHost
 {
 public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showMessage(const report::Report& report) override
+    {
+        messages.push_back(glimra::messages::messageText(report));
+    }
     void startFollowTimer(int intervalMs) override
     {
         followInterval = intervalMs;

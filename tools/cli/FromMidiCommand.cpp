@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "messages/MessageTable.h"
 #include "midiimport/MidiConversion.h"
 
 #include <optional>
@@ -35,7 +36,7 @@ class CommandLineUi : public midiimport::MidiConversionUi
 public:
     explicit CommandLineUi(midiimport::MidiMapping mapping) : m_mapping(mapping) {}
 
-    void showMessage(const std::string& text) override { printError(text); }
+    void showMessage(const report::Report& report) override { printError(messages::messageText(report)); }
     midiimport::MidiMapping chooseMapping(midiimport::MidiMapping) override { return m_mapping; }
 
 private:

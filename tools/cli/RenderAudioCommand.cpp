@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "messages/MessageTable.h"
 #include "offline/OfflineRenderer.h"
 #include "offline/WavFileWriter.h"
 
@@ -34,11 +35,11 @@ int runRenderAudio(const QStringList& args)
 
     offline::OfflineRenderer renderer(*display);
     const bool prepared = renderer.prepare();
-    for (const std::string& notice : renderer.notices())
-        printError(notice);
+    for (const report::Report& notice : renderer.notices())
+        printError(messages::messageText(notice));
     if (!prepared) {
-        for (const std::string& failure : renderer.failures())
-            printError(failure);
+        for (const report::Report& failure : renderer.failures())
+            printError(messages::messageText(failure));
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "messages/MessageTable.h"
 #include "playback/RealTimerService.h"
 #include "playback/TraceRecorder.h"
 #include "playback/Transport.h"
@@ -21,7 +22,7 @@ public:
     explicit TraceHost(playback::TraceRecorder& recorder) : m_recorder(recorder) {}
     void requestRepaint(bool) override {}
     void postStop() override { m_recorder.recordStop(); }
-    void showMessage(const std::string& text) override { printError(text); }
+    void showMessage(const report::Report& report) override { printError(messages::messageText(report)); }
 
 private:
     playback::TraceRecorder& m_recorder;
