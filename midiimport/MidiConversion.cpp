@@ -238,7 +238,6 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
         if ((channelSet & (1u << c)) != 0) {
             const std::string patternName = "Channel " + std::to_string(c);
             auto program = std::make_unique<CProgram>(patternName, duration);
-            program->owner = ui.patternOwner();
             program->pattern = std::make_unique<model::CPattern>(patternName);
             program->pattern->border = 1;
             for (int column = 0; column < 8; ++column)
