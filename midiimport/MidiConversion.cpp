@@ -277,7 +277,7 @@ private:
 //! One pattern per channel in channelSet, in channel order, at most kMaxMidiPatterns: a row
 //! of eight cells with resting envelopes. Moves the progress bar one step per channel looked at.
 void addChannelPatterns(CDisplay& display, ChannelPatterns& patterns, std::uint16_t channelSet,
-                        const MidiMapping& mapping, MidiConversionUi& ui, Progress& progress)
+                        const MidiMapping& mapping, Progress& progress)
 {
     const bool colourTarget = mapping.targets(kTargetColour);
     const std::int32_t duration = display.duration;
@@ -286,7 +286,6 @@ void addChannelPatterns(CDisplay& display, ChannelPatterns& patterns, std::uint1
             const int row = patterns.made();
             const std::string patternName = "Channel " + std::to_string(c);
             auto program = std::make_unique<CProgram>(patternName, duration);
-            program->owner = ui.patternOwner();
             program->pattern = std::make_unique<model::CPattern>(patternName);
             program->pattern->border = 1;
             for (int column = 0; column < 8; ++column)
@@ -398,7 +397,7 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
 
     const MidiMapping mapping = ui.chooseMapping(MidiMapping{});
     ChannelPatterns patterns(count);
-    addChannelPatterns(*display, patterns, channelSet, mapping, ui, progress);
+    addChannelPatterns(*display, patterns, channelSet, mapping, progress);
     reserveNodes(patterns, record.notes, mapping);
     addAllNoteNodes(patterns, record.notes, mapping, progress);
     applyNodes(patterns);

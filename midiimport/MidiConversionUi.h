@@ -3,10 +3,6 @@
 #include "MidiMapping.h"
 #include "report/Report.h"
 
-namespace glimra::model {
-class PatternOwner;
-}
-
 namespace glimra::midiimport {
 
 //! What the conversion of a MIDI file asks of the user interface: the progress window, the
@@ -31,8 +27,6 @@ public:
     virtual void showMessage(const report::Report& report) { (void)report; }
     //! The modal MIDI mapping dialog, opened with preset; returns the choices it ends with.
     virtual MidiMapping chooseMapping(MidiMapping preset) { return preset; }
-    //! The owner of the new pattern programs (the view); borrowed, may be null.
-    virtual model::PatternOwner* patternOwner() { return nullptr; }
 };
 
 } // namespace glimra::midiimport

@@ -2,7 +2,6 @@
 
 #include "CProgram.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,16 +18,6 @@ enum SoundOption : std::int32_t
     kSoundMidi = 8,
 };
 
-//! The run-time state of a playing display, shared with the timer thread.
-struct DisplayRunState
-{
-    std::atomic<std::uint32_t> startTime{0}; // clock ms of program time 0
-    std::atomic<std::uint32_t> pauseTime{0}; // clock ms of the last pause
-    std::atomic<bool> playing{false};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> timerPeriodHeld{false};
-};
-
 //! The fields that open a display's record in a program file, in file order: what a new
 //! display is made from. Unnamed fields keep these defaults.
 struct DisplayHeader
@@ -43,7 +32,8 @@ struct DisplayHeader
     std::int32_t padding = 1;     // pixels
 };
 
-//! A whole light-and-sound program: the root object of a program file.
+//! A whole light-and-sound program: the root object of a program file. Plain data: whether
+//! and since when it plays is the playback engine's to know.
 class CDisplay : public CObject
 {
 public:
@@ -83,8 +73,6 @@ public:
     std::string waveFile;
     std::string oggFile;
     std::vector<std::unique_ptr<CProgram>> programs; // display order is drawing order
-
-    DisplayRunState run;
 };
 
 } // namespace glimra::model

@@ -37,7 +37,7 @@ int LoadPresets(CPresets& presets, const std::filesystem::path& folder, std::str
     return static_cast<int>(presets.displays.size()) - 1;
 }
 
-std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index, PatternOwner* owner)
+std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= presets.displays.size())
         return nullptr;
@@ -58,7 +58,6 @@ std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index, 
         auto program = std::make_unique<CProgram>(source->name, source->duration);
         program->reverse = source->reverse;
         program->mute = source->mute;
-        program->owner = owner;
         // A preset program without a cell pattern (a damaged file) gets an empty one.
         program->pattern = std::make_unique<CPattern>(source->pattern ? source->pattern->name : "Unnamed");
         if (source->pattern) {

@@ -32,8 +32,8 @@ inline constexpr const char* kPresetsFileName = "presets.dat";
 //! archive's message when there is one, to be shown before kPresetsMessage.
 int LoadPresets(CPresets& presets, const std::filesystem::path& folder, std::string& error);
 
-//! A deep copy of preset index (nodes re-added one by one), its programs owned by owner;
-//! nullptr when there is no such preset. Constrain is not copied.
-std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index, PatternOwner* owner);
+//! A deep copy of preset index (nodes re-added one by one); nullptr when there is no such
+//! preset. Constrain is not copied.
+std::unique_ptr<CDisplay> DisplayFromPreset(const CPresets& presets, int index);
 
 } // namespace glimra::model

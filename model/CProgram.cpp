@@ -6,10 +6,6 @@ namespace glimra::model {
 
 const ClassInfo CProgram::kClass{"CProgram", 1, [] { return std::unique_ptr<CObject>(new CProgram); }};
 
-namespace {
-std::atomic<CProgram::StopHook> g_destroyHook{nullptr};
-}
-
 CProgram::CProgram() : CProgram("Unnamed", 60000) {}
 
 CProgram::CProgram(std::string programName, std::int32_t programDuration)
@@ -17,17 +13,6 @@ CProgram::CProgram(std::string programName, std::int32_t programDuration)
 {
     for (auto& e : envelopes)
         e.setDuration(programDuration);
-}
-
-CProgram::~CProgram()
-{
-    if (const StopHook hook = g_destroyHook.load())
-        hook(*this);
-}
-
-void CProgram::setDestroyHook(StopHook hook)
-{
-    g_destroyHook.store(hook);
 }
 
 void CProgram::serialize(Archive& ar)

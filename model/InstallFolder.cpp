@@ -2,7 +2,6 @@
 
 #include "CPresets.h"
 
-#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -10,12 +9,12 @@ namespace glimra::model {
 
 namespace {
 
-std::mutex g_mutex;
+// Read and written on the user interface thread only (the one thread of a tool), as every
+// caller is: no lock.
 std::filesystem::path g_executableFolder;
 
 std::filesystem::path executableFolder()
 {
-    std::lock_guard lock(g_mutex);
     if (g_executableFolder.empty()) {
         std::error_code ec;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -29,7 +28,6 @@ std::filesystem::path executableFolder()
 
 void setExecutableFolder(const std::filesystem::path& folder)
 {
-    std::lock_guard lock(g_mutex);
     g_executableFolder = folder;
 }
 

@@ -4,6 +4,9 @@
 
 namespace glimra::model {
 
+// Both the setting and the questions belong to the user interface thread (the one thread of a
+// tool).
+
 //! Tells where the running executable lies; desktop programs pass their own folder.
 void setExecutableFolder(const std::filesystem::path& folder);
 

@@ -177,10 +177,9 @@ bool OfflineRenderer::prepareMidi()
     return true;
 }
 
-void OfflineRenderer::follow()
+void OfflineRenderer::follow(std::int32_t period)
 {
-    const model::CProgram& pattern = m_display.program(static_cast<std::size_t>(m_display.soundPattern));
-    m_sources->binaural.followPeriod(pattern.run.period.load(std::memory_order_relaxed));
+    m_sources->binaural.followPeriod(period);
 }
 
 void OfflineRenderer::renderBlock(std::int16_t* out, std::size_t frames)
@@ -247,7 +246,7 @@ bool OfflineRenderer::render(std::uint64_t frames, RenderSink& sink)
         }
         written = renderUpTo(std::min(frames, frameAtMs(ms)));
         if (m_sources->source == SoundControl::WaveSource::Binaural)
-            follow();
+            follow(transport.patternState(static_cast<std::size_t>(m_display.soundPattern)).period);
     }
     transport.stop();
 

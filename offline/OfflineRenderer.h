@@ -47,8 +47,8 @@ public:
     //! Finds the SoundFont for MIDI; an empty path for none.
     using SoundFontFinder = std::function<std::filesystem::path()>;
 
-    //! `display` is borrowed and must outlive the renderer; its run state is used for the
-    //! virtual playback, so it must not be playing anywhere else. `findSoundFont` defaults to
+    //! `display` is borrowed and must outlive the renderer; it plays on a flicker engine of the
+    //! renderer's own during render(). `findSoundFont` defaults to
     //! MidiSynthSource::findSoundFont().
     explicit OfflineRenderer(model::CDisplay& display, SoundFontFinder findSoundFont = {});
     ~OfflineRenderer();
@@ -84,7 +84,8 @@ private:
     bool prepareOgg();
     bool prepareMidi();
     void renderBlock(std::int16_t* out, std::size_t frames);
-    void follow();
+    //! The beat follows the sound pattern's current flicker period (ms).
+    void follow(std::int32_t period);
 
     model::CDisplay& m_display;
     SoundFontFinder m_findSoundFont;

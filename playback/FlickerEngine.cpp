@@ -3,8 +3,6 @@
 #include "model/CDisplay.h"
 #include "model/CProgram.h"
 
-#include <mutex>
-
 namespace glimra::playback {
 
 using model::CDisplay;
@@ -17,12 +15,77 @@ std::atomic<std::int32_t> g_guardWord{kGuardAlive};
 // The period the display asks of the timer service while it plays.
 constexpr std::uint32_t kTimerPeriod = 1;
 
-void stopOnDestroy(CProgram& program)
-{
-    FlickerEngine::programStop(program);
-}
-
 } // namespace
+
+//! The run-time state of one pattern program's flicker timer. The timer thread writes it and
+//! the user interface thread reads it (and the reverse), each value whole.
+struct FlickerEngine::ProgramRecord
+{
+    ProgramRecord(FlickerEngine& e, const CProgram& p) : engine(e), program(p) {}
+
+    FlickerEngine& engine;
+    const CProgram& program;
+
+    std::atomic<std::uint32_t> timerId{0};     // pending one-shot timer; 0 for none
+    std::atomic<std::uint32_t> phaseLength{0}; // ms, last delay given to the timer
+    std::atomic<std::int32_t> period{0};       // ms, flicker envelope last sampled
+    std::atomic<std::int32_t> red{0};
+    std::atomic<std::int32_t> green{0};
+    std::atomic<std::int32_t> blue{0};
+    std::atomic<std::int32_t> contrast{0};
+    std::atomic<std::uint32_t> startTime{0}; // clock ms of program time 0
+    std::atomic<std::uint32_t> pauseTime{0}; // clock ms of the last pause
+    std::atomic<bool> running{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> on{false}; // phase now shown: true for the on colour
+
+    // Held by the flicker step and by start, resume and stop, so that a step in flight and
+    // a stop on another thread never overlap.
+    std::mutex lock;
+
+    void sampleColours(std::int32_t t)
+    {
+        red.store(program.envelope(model::kRed).valueAt(t), std::memory_order_relaxed);
+        green.store(program.envelope(model::kGreen).valueAt(t), std::memory_order_relaxed);
+        blue.store(program.envelope(model::kBlue).valueAt(t), std::memory_order_relaxed);
+        contrast.store(program.envelope(model::kContrast).valueAt(t), std::memory_order_relaxed);
+    }
+
+    PatternState snapshot() const
+    {
+        return {.timerId = timerId.load(),
+                .phaseLength = phaseLength.load(),
+                .period = period.load(),
+                .red = red.load(),
+                .green = green.load(),
+                .blue = blue.load(),
+                .contrast = contrast.load(),
+                .startTime = startTime.load(),
+                .pauseTime = pauseTime.load(),
+                .running = running.load(),
+                .paused = paused.load(),
+                .on = on.load()};
+    }
+};
+
+//! The run-time state of a playing display, read from any thread.
+struct FlickerEngine::DisplayRecord
+{
+    std::atomic<std::uint32_t> startTime{0}; // clock ms of program time 0
+    std::atomic<std::uint32_t> pauseTime{0}; // clock ms of the last pause
+    std::atomic<bool> playing{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> timerPeriodHeld{false};
+
+    DisplayState snapshot() const
+    {
+        return {.startTime = startTime.load(),
+                .pauseTime = pauseTime.load(),
+                .playing = playing.load(),
+                .paused = paused.load(),
+                .timerPeriodHeld = timerPeriodHeld.load()};
+    }
+};
 
 void setGuardWord(std::int32_t value)
 {
@@ -40,18 +103,47 @@ std::uint32_t phaseLength(std::int32_t period, bool on)
     return on ? p / 3 : (2 * p) / 3;
 }
 
-FlickerEngine::FlickerEngine(TimerService& timers) : m_timers(timers)
+FlickerEngine::FlickerEngine(TimerService& timers) : m_timers(timers) {}
+
+FlickerEngine::~FlickerEngine()
 {
-    CProgram::setDestroyHook(&stopOnDestroy);
+    for (auto& [program, run] : m_programs)
+        stopRecord(*run);
+    for (auto& [display, run] : m_displays)
+        if (run->timerPeriodHeld.exchange(false))
+            m_timers.endPeriod(kTimerPeriod);
 }
 
-void FlickerEngine::sampleColours(CProgram& program, std::int32_t t)
+FlickerEngine::ProgramRecord& FlickerEngine::recordOf(const CProgram& program)
 {
-    auto& run = program.run;
-    run.red.store(program.envelope(model::kRed).valueAt(t), std::memory_order_relaxed);
-    run.green.store(program.envelope(model::kGreen).valueAt(t), std::memory_order_relaxed);
-    run.blue.store(program.envelope(model::kBlue).valueAt(t), std::memory_order_relaxed);
-    run.contrast.store(program.envelope(model::kContrast).valueAt(t), std::memory_order_relaxed);
+    std::lock_guard registry(m_registryLock);
+    auto& slot = m_programs[&program];
+    if (!slot)
+        slot = std::make_unique<ProgramRecord>(*this, program);
+    return *slot;
+}
+
+FlickerEngine::ProgramRecord* FlickerEngine::findRecord(const CProgram& program) const
+{
+    std::lock_guard registry(m_registryLock);
+    const auto it = m_programs.find(&program);
+    return it != m_programs.end() ? it->second.get() : nullptr;
+}
+
+FlickerEngine::DisplayRecord& FlickerEngine::recordOf(const CDisplay& display)
+{
+    std::lock_guard registry(m_registryLock);
+    auto& slot = m_displays[&display];
+    if (!slot)
+        slot = std::make_unique<DisplayRecord>();
+    return *slot;
+}
+
+FlickerEngine::DisplayRecord* FlickerEngine::findRecord(const CDisplay& display) const
+{
+    std::lock_guard registry(m_registryLock);
+    const auto it = m_displays.find(&display);
+    return it != m_displays.end() ? it->second.get() : nullptr;
 }
 
 void FlickerEngine::announce(const CProgram& program, bool on) const
@@ -60,12 +152,12 @@ void FlickerEngine::announce(const CProgram& program, bool on) const
         observer->phaseShown(program, on);
 }
 
-bool FlickerEngine::programStart(CProgram& program)
+bool FlickerEngine::programStart(const CProgram& program)
 {
-    auto& run = program.run;
+    ProgramRecord& run = recordOf(program);
     if (run.paused.load())
         return programResume(program);
-    programStop(program);
+    stopRecord(run);
 
     std::lock_guard lock(run.lock);
     const bool on = program.reverse != 0;
@@ -73,35 +165,37 @@ bool FlickerEngine::programStart(CProgram& program)
     const std::int32_t period = program.envelope(model::kFlicker).valueAt(0);
     run.period.store(period);
     const std::uint32_t delay = armedDelay(phaseLength(period, on));
-    sampleColours(program, 0);
+    run.sampleColours(0);
     run.startTime.store(m_timers.now());
     run.pauseTime.store(0);
     run.phaseLength.store(delay);
-    const TimerId id = m_timers.oneShot(delay, &flickerStep, &program);
+    const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
     if (id == 0)
         return false;
-    run.driver = this;
     run.timerId.store(id);
     run.running.store(true);
     announce(program, on);
     return true;
 }
 
-bool FlickerEngine::programPause(CProgram& program)
+bool FlickerEngine::programPause(const CProgram& program)
 {
-    auto& run = program.run;
-    if (!run.running.load() || run.paused.load())
+    ProgramRecord* run = findRecord(program);
+    if (run == nullptr || !run->running.load() || run->paused.load())
         return true;
-    programStop(program);
-    std::lock_guard lock(run.lock);
-    run.pauseTime.store(m_timers.now());
-    run.paused.store(true);
+    stopRecord(*run);
+    std::lock_guard lock(run->lock);
+    run->pauseTime.store(m_timers.now());
+    run->paused.store(true);
     return true;
 }
 
-bool FlickerEngine::programResume(CProgram& program)
+bool FlickerEngine::programResume(const CProgram& program)
 {
-    auto& run = program.run;
+    ProgramRecord* found = findRecord(program);
+    if (found == nullptr)
+        return true;
+    ProgramRecord& run = *found;
     std::lock_guard lock(run.lock);
     if (!run.paused.load())
         return true;
@@ -115,14 +209,13 @@ bool FlickerEngine::programResume(CProgram& program)
     // The first phase's length comes from the flag as it stood at the pause; the flag itself
     // goes back to the program's first phase.
     const std::uint32_t delay = armedDelay(phaseLength(period, run.on.load()));
-    sampleColours(program, t);
+    run.sampleColours(t);
     const bool on = program.reverse != 0;
     run.on.store(on);
     run.phaseLength.store(delay);
-    const TimerId id = m_timers.oneShot(delay, &flickerStep, &program);
+    const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
     if (id == 0)
         return false;
-    run.driver = this;
     run.timerId.store(id);
     run.running.store(true);
     run.paused.store(false);
@@ -130,127 +223,201 @@ bool FlickerEngine::programResume(CProgram& program)
     return true;
 }
 
-bool FlickerEngine::programStop(CProgram& program)
+bool FlickerEngine::programStop(const CProgram& program)
 {
-    auto& run = program.run;
+    // A program without a record has never run: there is nothing to stop.
+    if (ProgramRecord* run = findRecord(program))
+        stopRecord(*run);
+    return true;
+}
+
+void FlickerEngine::stopRecord(ProgramRecord& run)
+{
     TimerId id = 0;
-    FlickerEngine* engine = nullptr;
     {
         std::lock_guard lock(run.lock);
         id = run.timerId.exchange(0);
-        engine = static_cast<FlickerEngine*>(run.driver);
         run.running.store(false);
         run.paused.store(false);
     }
     // Outside the lock: kill may wait for this program's step in flight, which needs it.
-    if (id != 0 && engine != nullptr)
-        engine->m_timers.kill(id);
-    return true;
+    if (id != 0)
+        m_timers.kill(id);
 }
 
 void FlickerEngine::flickerStep(TimerId id, void* user)
 {
     if (guardWord() != kGuardAlive || id == 0)
         return;
-    auto& program = *static_cast<CProgram*>(user);
-    auto& run = program.run;
+    auto& run = *static_cast<ProgramRecord*>(user);
+    const CProgram& program = run.program;
+    FlickerEngine& engine = run.engine;
     std::unique_lock lock(run.lock);
     // A stop took the id out before this step got the lock: the chain is over.
     if (run.timerId.load() != id)
         return;
-    auto& engine = *static_cast<FlickerEngine*>(run.driver);
     const auto t = static_cast<std::int32_t>(engine.m_timers.now() - run.startTime.load());
 
     if (t > program.duration) {
         if (FlickerObserver* observer = engine.m_observer.load(std::memory_order_relaxed))
             observer->patternEnded(program);
-        model::PatternOwner* owner = program.owner;
-        if (owner == nullptr) {
+        PatternEndListener* listener = engine.m_listener.load();
+        if (listener == nullptr) {
             run.timerId.store(0);
             return;
         }
-        // The owner stops the program, which takes the lock. timerId still names this
+        // The listener stops the program, which takes the lock. timerId still names this
         // callback, so a stop from another thread waits for the notice to return.
         lock.unlock();
-        owner->endOfPattern(program);
+        listener->endOfPattern(program);
         return;
     }
 
-    engine.sampleColours(program, t);
+    run.sampleColours(t);
     const std::int32_t period = program.envelope(model::kFlicker).valueAt(t);
     run.period.store(period, std::memory_order_relaxed);
     const bool on = run.on.load(std::memory_order_relaxed);
     const std::uint32_t delay = armedDelay(phaseLength(period, on));
     run.phaseLength.store(delay, std::memory_order_relaxed);
     // A refused timer stores 0 and ends the chain silently; the program stays marked running.
-    run.timerId.store(engine.m_timers.oneShot(delay, &flickerStep, &program));
+    run.timerId.store(engine.m_timers.oneShot(delay, &flickerStep, &run));
     run.on.store(!on);
     engine.announce(program, !on);
 }
 
-bool FlickerEngine::displayStart(CDisplay& display)
+bool FlickerEngine::displayStart(const CDisplay& display)
 {
+    DisplayRecord& run = recordOf(display);
     if (m_timers.beginPeriod(kTimerPeriod))
-        display.run.timerPeriodHeld.store(true);
-    for (auto& program : display.programs) {
+        run.timerPeriodHeld.store(true);
+    for (const auto& program : display.programs) {
         if (program->isMuted())
             continue;
         if (!programStart(*program))
             return false;
     }
-    display.run.playing.store(true);
-    display.run.paused.store(false);
-    display.run.startTime.store(m_timers.now());
+    run.playing.store(true);
+    run.paused.store(false);
+    run.startTime.store(m_timers.now());
     return true;
 }
 
-bool FlickerEngine::displayPause(CDisplay& display)
+bool FlickerEngine::displayPause(const CDisplay& display)
 {
-    if (!display.run.playing.load() || display.run.paused.load())
+    DisplayRecord* run = findRecord(display);
+    if (run == nullptr || !run->playing.load() || run->paused.load())
         return true;
-    for (auto& program : display.programs)
+    for (const auto& program : display.programs)
         if (!programPause(*program))
             return false;
-    display.run.paused.store(true);
-    display.run.pauseTime.store(m_timers.now());
+    run->paused.store(true);
+    run->pauseTime.store(m_timers.now());
     return true;
 }
 
-bool FlickerEngine::displayResume(CDisplay& display)
+bool FlickerEngine::displayResume(const CDisplay& display)
 {
-    if (!display.run.paused.load())
+    DisplayRecord* run = findRecord(display);
+    if (run == nullptr || !run->paused.load())
         return true;
-    for (auto& program : display.programs)
+    for (const auto& program : display.programs)
         if (!programResume(*program))
             return false;
-    display.run.playing.store(true);
-    display.run.paused.store(false);
+    run->playing.store(true);
+    run->paused.store(false);
     const std::uint32_t now = m_timers.now();
-    display.run.startTime.store(display.run.startTime.load() + (now - display.run.pauseTime.load()));
-    display.run.pauseTime.store(0);
+    run->startTime.store(run->startTime.load() + (now - run->pauseTime.load()));
+    run->pauseTime.store(0);
     return true;
 }
 
-bool FlickerEngine::displayStop(CDisplay& display)
+bool FlickerEngine::displayStop(const CDisplay& display)
 {
-    for (auto& program : display.programs)
+    for (const auto& program : display.programs)
         programStop(*program);
-    display.run.playing.store(false);
-    display.run.paused.store(false);
-    if (display.run.timerPeriodHeld.exchange(false))
-        m_timers.endPeriod(kTimerPeriod);
-    display.run.startTime.store(0);
+    // A display without a record has never started: it is stopped already.
+    if (DisplayRecord* run = findRecord(display)) {
+        run->playing.store(false);
+        run->paused.store(false);
+        if (run->timerPeriodHeld.exchange(false))
+            m_timers.endPeriod(kTimerPeriod);
+        run->startTime.store(0);
+    }
     return true;
 }
 
 std::int32_t FlickerEngine::elapsedProgramTime(const CDisplay& display) const
 {
-    const auto& run = display.run;
-    if (!run.playing.load())
+    const DisplayState run = displayState(display);
+    if (!run.playing)
         return 0;
-    if (run.paused.load())
-        return static_cast<std::int32_t>(run.pauseTime.load() - run.startTime.load());
-    return static_cast<std::int32_t>(m_timers.now() - run.startTime.load());
+    if (run.paused)
+        return static_cast<std::int32_t>(run.pauseTime - run.startTime);
+    return static_cast<std::int32_t>(m_timers.now() - run.startTime);
+}
+
+void FlickerEngine::setStartTime(const CDisplay& display, std::uint32_t clockMs)
+{
+    recordOf(display).startTime.store(clockMs);
+    for (const auto& program : display.programs)
+        recordOf(*program).startTime.store(clockMs);
+}
+
+void FlickerEngine::setPauseTime(const CDisplay& display, std::uint32_t clockMs)
+{
+    recordOf(display).pauseTime.store(clockMs);
+}
+
+void FlickerEngine::sampleAt(const CDisplay& display, std::int32_t programMs)
+{
+    for (const auto& program : display.programs) {
+        ProgramRecord& run = recordOf(*program);
+        std::lock_guard lock(run.lock);
+        run.sampleColours(programMs);
+        run.period.store(program->envelope(model::kFlicker).valueAt(programMs));
+    }
+}
+
+DisplayState FlickerEngine::displayState(const CDisplay& display) const
+{
+    // The copy is taken under the registry lock, so that the record cannot be released
+    // meanwhile.
+    std::lock_guard registry(m_registryLock);
+    const auto it = m_displays.find(&display);
+    return it != m_displays.end() ? it->second->snapshot() : DisplayState{};
+}
+
+PatternState FlickerEngine::patternState(const CProgram& program) const
+{
+    std::lock_guard registry(m_registryLock);
+    const auto it = m_programs.find(&program);
+    return it != m_programs.end() ? it->second->snapshot() : PatternState{};
+}
+
+void FlickerEngine::forgetProgram(const CProgram& program)
+{
+    ProgramRecord* run = findRecord(program);
+    if (run == nullptr)
+        return;
+    // Stopped first, outside the registry lock: the kill may wait for a step in flight whose
+    // end-of-pattern notice looks the program up. Once it returns nothing uses the record.
+    stopRecord(*run);
+    std::lock_guard registry(m_registryLock);
+    m_programs.erase(&program);
+}
+
+void FlickerEngine::forgetDisplay(const CDisplay& display)
+{
+    displayStop(display);
+    for (const auto& program : display.programs)
+        forgetProgram(*program);
+    std::lock_guard registry(m_registryLock);
+    m_displays.erase(&display);
+}
+
+std::unique_lock<std::mutex> FlickerEngine::holdProgram(const CProgram& program)
+{
+    return std::unique_lock(recordOf(program).lock);
 }
 
 } // namespace glimra::playback

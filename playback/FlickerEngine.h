@@ -1,9 +1,14 @@
 #pragma once
 
+#include "PlaybackState.h"
 #include "TimerService.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace glimra::model {
 class CDisplay;
@@ -39,25 +44,42 @@ constexpr std::uint32_t armedDelay(std::uint32_t length)
 //! Told of every phase change of every pattern; used by tracing and timing tools, null in
 //! normal play. Called on the thread that made the change (the timer thread for steps,
 //! the caller of start and resume otherwise) while the program is locked: it must be quick,
-//! must not block and must not call back into the engine.
+//! must not block and must not call back into the engine, except for the engine's
+//! PlaybackState queries.
 class FlickerObserver
 {
 public:
     //! The program now shows its on (true) or off phase: at start, at resume and at each step.
     virtual void phaseShown(const model::CProgram& program, bool on) = 0;
-    //! The program's time has run out; its owner is told next.
+    //! The program's time has run out; the engine's PatternEndListener is told next.
     virtual void patternEnded(const model::CProgram& program) = 0;
 
 protected:
     ~FlickerObserver() = default;
 };
 
-//! Runs every pattern program's chain of one-shot timers and keeps the display's clock.
+//! Receives the notice that a pattern program's time has run out (the transport).
+class PatternEndListener
+{
+public:
+    //! Called on the timer thread that ran the pattern's last step, with the program unlocked
+    //! and its timer still pending: a stop of the program on another thread waits until this
+    //! returns. The listener normally stops the program (FlickerEngine::programStop).
+    virtual void endOfPattern(const model::CProgram& program) = 0;
+
+protected:
+    ~PatternEndListener() = default;
+};
+
+//! Runs every pattern program's chain of one-shot timers and keeps the display's clock. The
+//! programs and displays are the model's plain data; their run-time state (timers, phases,
+//! current values, start and pause times) lives here, in one run record per pattern program
+//! and one per display, made when the engine first runs them.
 //!
-//! Start, pause, resume and stop run on the user interface thread; the flicker step runs on
-//! the timer service's thread. A step in flight and a stop (or pause, or the destruction of
-//! the program) on another thread are kept apart by the program's lock together with the
-//! timer service's kill rule:
+//! Start, pause, resume, stop and forget run on the user interface thread; the flicker step
+//! runs on the timer service's thread. A step in flight and a stop (or pause, or forget) on
+//! another thread are kept apart by the program's lock together with the timer service's
+//! kill rule:
 //! - the step holds the program's lock for all it reads and writes, and first checks that
 //!   the timer it runs for is still the program's pending timer; a stop takes that id out
 //!   (setting it to 0) under the same lock, so a step that comes later does nothing and a
@@ -65,16 +87,22 @@ protected:
 //! - the only thing a step does with the lock released is the end-of-pattern notice, and
 //!   then the program's pending timer is still the one whose callback is running, so a stop
 //!   from another thread waits in kill until the notice has returned.
-//! After a stop returns no callback of the program runs or can start, so the program may be
-//! destroyed. Destroying a program stops it first (installed as the program destroy hook).
+//! After a stop returns no callback of the program runs or can start.
 //!
-//! The engine and its timer service must outlive every program they have started, or those
-//! programs must be stopped first.
-class FlickerEngine
+//! Lifetime: a run record names its program, and a step reads the program's envelopes. So a
+//! program the engine has run must be forgotten (forgetProgram, or forgetDisplay for a whole
+//! display) before it is destroyed or taken out of its display; forgetting stops it and
+//! releases its record. Records stay at one address from their making to their release,
+//! so that a timer may carry one as its user value. The timer service must outlive the
+//! engine; the engine may go before the programs it ran.
+class FlickerEngine final : public PlaybackState
 {
 public:
-    //! timers is borrowed. Installs the program destroy hook.
+    //! timers is borrowed and must outlive the engine.
     explicit FlickerEngine(TimerService& timers);
+    //! Stops every timer it still has armed and gives back the timer period of displays that
+    //! still hold it; touches no program or display. User interface thread.
+    ~FlickerEngine();
     FlickerEngine(const FlickerEngine&) = delete;
     FlickerEngine& operator=(const FlickerEngine&) = delete;
 
@@ -82,39 +110,87 @@ public:
 
     //! observer is borrowed; null (the default) for none. Any thread.
     void setObserver(FlickerObserver* observer) { m_observer.store(observer); }
+    //! listener is borrowed and must outlive the engine's running programs; null (the
+    //! default): a pattern whose time runs out ends its chain and stays marked running.
+    //! Any thread.
+    void setListener(PatternEndListener* listener) { m_listener.store(listener); }
 
     //! Program operations; user interface thread. Each returns success or failure.
     //! Start samples the envelopes at program time 0 and arms the first phase; a paused
     //! program is resumed instead. Fails, leaving it not running, when no timer is given.
-    bool programStart(model::CProgram& program);
+    bool programStart(const model::CProgram& program);
     //! Stops a running program and notes the pause time; no change if not running or paused.
-    bool programPause(model::CProgram& program);
+    bool programPause(const model::CProgram& program);
     //! Continues a paused program at the program time of its pause, from its first phase.
     //! Fails, leaving it paused, when no timer is given.
-    bool programResume(model::CProgram& program);
+    bool programResume(const model::CProgram& program);
     //! Kills the pending timer; after this no step of the program runs. Values, phase flag
     //! and start time stay. Also called on the timer thread by the end-of-pattern notice.
-    static bool programStop(model::CProgram& program);
+    bool programStop(const model::CProgram& program);
 
     //! Display operations; user interface thread. Start requests the 1 ms timer period and
     //! starts every unmuted program in order, stopping at the first failure (then the
     //! display is not marked playing).
-    bool displayStart(model::CDisplay& display);
-    bool displayPause(model::CDisplay& display);
-    bool displayResume(model::CDisplay& display);
-    bool displayStop(model::CDisplay& display);
+    bool displayStart(const model::CDisplay& display);
+    bool displayPause(const model::CDisplay& display);
+    bool displayResume(const model::CDisplay& display);
+    bool displayStop(const model::CDisplay& display);
 
     //! Program time in ms: now minus start time while playing, pause time minus start time
     //! while paused, else 0. Any thread.
     std::int32_t elapsedProgramTime(const model::CDisplay& display) const;
 
+    //! A jump in program time; user interface thread. Sets the start time (clock ms) of the
+    //! display and of each of its pattern programs.
+    void setStartTime(const model::CDisplay& display, std::uint32_t clockMs);
+    //! Sets the display's pause time (clock ms); pause time minus start time is the program
+    //! time that sound sources restarting after a jump read. User interface thread.
+    void setPauseTime(const model::CDisplay& display, std::uint32_t clockMs);
+    //! Samples every pattern program's colours, contrast and flicker period at programMs (ms
+    //! of program time), leaving the phase flags alone: the values a paused display shows
+    //! after a jump. User interface thread.
+    void sampleAt(const model::CDisplay& display, std::int32_t programMs);
+
+    //! PlaybackState: snapshots of the run records; a display or program the engine has not
+    //! run (or has forgotten) reads as all 0 or false. Any thread.
+    DisplayState displayState(const model::CDisplay& display) const override;
+    PatternState patternState(const model::CProgram& program) const override;
+
+    //! Stops the program and releases its run record: call before the program is destroyed
+    //! or taken out of its display. User interface thread.
+    void forgetProgram(const model::CProgram& program);
+    //! Stops the display (as displayStop, giving back the timer period) and releases its run
+    //! record and those of its programs: call before the display is destroyed or replaced.
+    //! User interface thread.
+    void forgetDisplay(const model::CDisplay& display);
+
+    //! Holds the program's lock until the returned lock is released: its step, start, resume
+    //! and stop wait meanwhile. Lets a test order a step in flight against an operation on
+    //! another thread. User interface thread.
+    [[nodiscard]] std::unique_lock<std::mutex> holdProgram(const model::CProgram& program);
+
 private:
+    struct ProgramRecord;
+    struct DisplayRecord;
+
+    ProgramRecord& recordOf(const model::CProgram& program);
+    ProgramRecord* findRecord(const model::CProgram& program) const;
+    DisplayRecord& recordOf(const model::CDisplay& display);
+    DisplayRecord* findRecord(const model::CDisplay& display) const;
+
     static void flickerStep(TimerId id, void* user);
-    void sampleColours(model::CProgram& program, std::int32_t t);
+    void stopRecord(ProgramRecord& run);
     void announce(const model::CProgram& program, bool on) const;
 
     TimerService& m_timers;
     std::atomic<FlickerObserver*> m_observer{nullptr};
+    std::atomic<PatternEndListener*> m_listener{nullptr};
+    // Guards the two maps: records are made and released on the user interface thread and
+    // looked up from any thread. Held only around a look-up, an insertion, an erasure or a
+    // snapshot's copy; whoever holds it never waits for a program's lock or in a kill.
+    mutable std::mutex m_registryLock;
+    std::unordered_map<const model::CProgram*, std::unique_ptr<ProgramRecord>> m_programs;
+    std::unordered_map<const model::CDisplay*, std::unique_ptr<DisplayRecord>> m_displays;
 };
 
 } // namespace glimra::playback

@@ -66,7 +66,8 @@ Point displayOrigin(const model::CDisplay& display, const RenderPlacement& place
     return {wrap32((placement.screenWidth - width) / 2), wrap32((placement.screenHeight - height) / 2)};
 }
 
-void renderDisplay(const model::CDisplay* display, const RenderPlacement& placement, Painter& painter)
+void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
+                   const RenderPlacement& placement, Painter& painter)
 {
     if (display == nullptr)
         return;
@@ -76,20 +77,18 @@ void renderDisplay(const model::CDisplay* display, const RenderPlacement& placem
     const std::int64_t padding = display->padding;
     // A display that failed part-way through its start is not marked playing and is drawn
     // stopped, although some of its patterns run.
-    const bool coloured = display->run.playing.load(std::memory_order_relaxed) ||
-                          display->run.paused.load(std::memory_order_relaxed);
+    const DisplayState run = state.displayState(*display);
+    const bool coloured = run.playing || run.paused;
 
     for (const auto& program : display->programs) {
         const model::CPattern* pattern = program->pattern.get();
         if (pattern == nullptr)
             continue;
         if (coloured) {
-            const auto& run = program->run;
-            const PatternColours c = patternColours(
-                run.red.load(std::memory_order_relaxed), run.green.load(std::memory_order_relaxed),
-                run.blue.load(std::memory_order_relaxed), run.contrast.load(std::memory_order_relaxed),
-                pattern->border);
-            if (run.on.load(std::memory_order_relaxed))
+            const PatternState values = state.patternState(*program);
+            const PatternColours c =
+                patternColours(values.red, values.green, values.blue, values.contrast, pattern->border);
+            if (values.on)
                 painter.setColours(c.onOutline, c.onFill);
             else
                 painter.setColours(c.offOutline, c.offFill);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlaybackState.h"
+
 #include <cstdint>
 
 namespace glimra::model {
@@ -93,10 +95,12 @@ protected:
 //! an earlier one where cells coincide): in the pattern's on or off colours while the display
 //! plays or is paused, in kStoppedGrey otherwise. Cells of no pattern are not drawn; neither
 //! is a pattern program without a cell pattern (only a damaged file has one). display may be
-//! null: nothing is drawn.
+//! null: nothing is drawn. Whether the display plays and each pattern's current values and
+//! phase flag come from state (the flicker engine that runs the display), borrowed.
 //!
 //! User interface thread. Reads each pattern's current values and phase flag once, while the
-//! timer thread may be writing them; takes no lock and allocates nothing.
-void renderDisplay(const model::CDisplay* display, const RenderPlacement& placement, Painter& painter);
+//! timer thread may be writing them; never waits for a flicker step and allocates nothing.
+void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
+                   const RenderPlacement& placement, Painter& painter);
 
 } // namespace glimra::playback

@@ -9,59 +9,68 @@ using model::CProgram;
 
 namespace {
 
-SoundControl& silence()
+//! The transport's sound when the view has none: every operation does nothing and succeeds,
+//! and nothing is ever prepared.
+class Silence final : public TransportSound
 {
-    static SoundControl none;
+public:
+    bool StartSound() override { return true; }
+    bool PauseSound() override { return true; }
+    bool ResumeSound() override { return true; }
+    bool StopSound() override { return true; }
+    bool isPrepared() const override { return false; }
+    bool restartOggAt(std::int32_t) override { return true; }
+    bool restartMidiAt(std::int32_t) override { return true; }
+};
+
+TransportSound& silence()
+{
+    static Silence none;
     return none;
 }
 
 } // namespace
 
-Transport::Transport(TimerService& timers, TransportHost& host, SoundControl* sound)
+Transport::Transport(TimerService& timers, TransportHost& host, TransportSound* sound)
     : m_engine(timers), m_timers(timers), m_host(host), m_sound(sound ? sound : &silence())
-{}
+{
+    m_engine.setListener(this);
+}
 
 Transport::~Transport()
 {
     killRepaint();
-    if (m_display != nullptr) {
-        m_engine.displayStop(*m_display);
-        for (auto& program : m_display->programs)
-            program->owner = nullptr;
-    }
+    if (m_display != nullptr)
+        m_engine.forgetDisplay(*m_display);
 }
 
 void Transport::setDisplay(CDisplay* display)
 {
+    if (m_display != nullptr && m_display != display)
+        m_engine.forgetDisplay(*m_display);
     m_display = display;
-    adoptPrograms();
+    countPatterns();
 }
 
-void Transport::setSoundControl(SoundControl* sound)
+void Transport::setSound(TransportSound* sound)
 {
     m_sound = sound ? sound : &silence();
 }
 
-void Transport::adoptPrograms()
+void Transport::countPatterns()
 {
-    if (m_display == nullptr) {
-        m_patternCount.store(0);
-        return;
-    }
-    for (auto& program : m_display->programs)
-        program->owner = this;
-    m_patternCount.store(static_cast<std::int32_t>(m_display->programCount()));
+    m_patternCount.store(m_display ? static_cast<std::int32_t>(m_display->programCount()) : 0);
 }
 
 bool Transport::start()
 {
     if (m_display == nullptr)
         return false;
-    if (m_display->run.paused.load())
+    if (isPaused())
         return resume();
     stop();
     // The pattern list may have been rebuilt since the display was set; no step runs now.
-    adoptPrograms();
+    countPatterns();
     const std::int32_t interval = m_refreshInterval > 0 ? m_refreshInterval : kDefaultRefreshInterval;
     m_sound->StartSound();
     m_finished.store(0);
@@ -107,39 +116,31 @@ bool Transport::stop()
 
 void Transport::jumpTo(std::int32_t seconds)
 {
-    if (m_display == nullptr || !m_display->run.playing.load())
+    if (m_display == nullptr)
         return;
-    auto& run = m_display->run;
-    const bool paused = run.paused.load();
+    const DisplayState run = m_engine.displayState(*m_display);
+    if (!run.playing)
+        return;
     const std::uint32_t offset = static_cast<std::uint32_t>(seconds) * 1000u;
     const auto programTime = static_cast<std::int32_t>(offset);
-    const std::uint32_t start = (paused ? run.pauseTime.load() : m_timers.now()) - offset;
-    run.startTime.store(start);
-    for (auto& program : m_display->programs)
-        program->run.startTime.store(start);
+    const std::uint32_t start = (run.paused ? run.pauseTime : m_timers.now()) - offset;
+    m_engine.setStartTime(*m_display, start);
 
-    if (paused) {
-        // No pattern has a timer while paused: the values can be written directly. The phase
+    if (run.paused) {
+        // No pattern has a timer while paused: the values are sampled at once. The phase
         // flags stay; resume sets them.
-        for (auto& program : m_display->programs) {
-            auto& p = program->run;
-            p.red.store(program->envelope(model::kRed).valueAt(programTime));
-            p.green.store(program->envelope(model::kGreen).valueAt(programTime));
-            p.blue.store(program->envelope(model::kBlue).valueAt(programTime));
-            p.contrast.store(program->envelope(model::kContrast).valueAt(programTime));
-            p.period.store(program->envelope(model::kFlicker).valueAt(programTime));
-        }
+        m_engine.sampleAt(*m_display, programTime);
         m_host.requestRepaint(false);
         return;
     }
     if (m_sound->isPrepared()) {
         // The sound sources read the new program time as pause time minus start time.
-        run.pauseTime.store(m_timers.now());
+        m_engine.setPauseTime(*m_display, m_timers.now());
         if (m_display->soundOptions & model::kSoundOgg)
             m_sound->restartOggAt(programTime);
         if (m_display->soundOptions & model::kSoundMidi)
             m_sound->restartMidiAt(programTime);
-        run.pauseTime.store(0);
+        m_engine.setPauseTime(*m_display, 0);
     }
 }
 
@@ -148,19 +149,39 @@ std::int32_t Transport::elapsedProgramTime() const
     return m_display ? m_engine.elapsedProgramTime(*m_display) : 0;
 }
 
+std::int32_t Transport::pausedProgramTime() const
+{
+    if (m_display == nullptr)
+        return 0;
+    const DisplayState run = m_engine.displayState(*m_display);
+    return static_cast<std::int32_t>(run.pauseTime - run.startTime);
+}
+
 bool Transport::isPlaying() const
 {
-    return m_display != nullptr && m_display->run.playing.load();
+    return m_display != nullptr && m_engine.displayState(*m_display).playing;
 }
 
 bool Transport::isPaused() const
 {
-    return m_display != nullptr && m_display->run.paused.load();
+    return m_display != nullptr && m_engine.displayState(*m_display).paused;
 }
 
-void Transport::endOfPattern(CProgram& program)
+PatternState Transport::patternState(std::size_t index) const
 {
-    FlickerEngine::programStop(program);
+    if (m_display == nullptr || index >= m_display->programCount())
+        return {};
+    return m_engine.patternState(m_display->program(index));
+}
+
+void Transport::forgetProgram(const CProgram& program)
+{
+    m_engine.forgetProgram(program);
+}
+
+void Transport::endOfPattern(const CProgram& program)
+{
+    m_engine.programStop(program);
     // Several timer threads may count at once: the increment, the test and the reset are
     // one atomic step, so that exactly one of them posts the stop.
     const std::int32_t target = m_patternCount.load() - 1;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FlickerEngine.h"
-#include "SoundControl.h"
+#include "PlaybackState.h"
 #include "TimerService.h"
 #include "TransportHost.h"
-#include "model/CProgram.h"
+#include "TransportSound.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,14 +12,16 @@
 
 namespace glimra::model {
 class CDisplay;
-}
+class CProgram;
+} // namespace glimra::model
 
 namespace glimra::playback {
 
 //! The view's control of playback: start, pause, resume and stop of the current display,
 //! the periodic repaint, the end of patterns and jumps in program time. The view owns it;
-//! every operation but the timer callbacks runs on the user interface thread.
-class Transport final : public model::PatternOwner
+//! every operation but the timer callbacks runs on the user interface thread. Its flicker
+//! engine holds the run-time state of the current display and its patterns.
+class Transport final : private PatternEndListener
 {
 public:
     static constexpr std::int32_t kDefaultRefreshInterval = 10; // ms, the setting "MacroMin"
@@ -27,19 +29,21 @@ public:
 
     //! timers and host are borrowed and must outlive the transport; sound is borrowed too,
     //! null for the silent default.
-    Transport(TimerService& timers, TransportHost& host, SoundControl* sound = nullptr);
-    //! Kills the repaint timer and stops the current display, if one is set (it must still
-    //! exist, or have been unset with setDisplay(nullptr)).
+    Transport(TimerService& timers, TransportHost& host, TransportSound* sound = nullptr);
+    //! Kills the repaint timer and stops and forgets the current display, if one is set (it
+    //! must still exist).
     ~Transport();
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
-    //! The current display, borrowed; the transport becomes the owner of its pattern
-    //! programs. Stop the old display before replacing or destroying it.
+    //! The current display, borrowed; null for none. The display set before is stopped and
+    //! forgotten first (its timers killed, its run records released), so its owner may
+    //! destroy it once this returns, and only then: a display must not be destroyed while
+    //! it is current.
     void setDisplay(model::CDisplay* display);
     model::CDisplay* display() const { return m_display; }
     //! Borrowed; null for the silent default.
-    void setSoundControl(SoundControl* sound);
+    void setSound(TransportSound* sound);
 
     //! Period of the repaint timer at start, in ms; values below 1 play with the default.
     void setRefreshInterval(std::int32_t ms) { m_refreshInterval = ms; }
@@ -59,29 +63,41 @@ public:
 
     //! Program time in ms of the current display; 0 without one. Any thread.
     std::int32_t elapsedProgramTime() const;
+    //! Program time in ms at the current display's last pause: its pause time minus its start
+    //! time, the clock's wrap included; 0 without a display. User interface thread.
+    std::int32_t pausedProgramTime() const;
     bool isPlaying() const;
     bool isPaused() const;
+    //! The run-time values of pattern index of the current display; all 0 or false without
+    //! one or past its last pattern. User interface thread.
+    PatternState patternState(std::size_t index) const;
+
+    //! Before a pattern program of the current display is destroyed or taken out of it (the
+    //! editor drops or rebuilds one): stops it and releases its run record. User interface
+    //! thread.
+    void forgetProgram(const model::CProgram& program);
 
     //! The running repaint timer, 0 when none.
     TimerId repaintTimer() const { return m_repaintTimer; }
     //! Patterns that have run out since the last start or stop.
     std::int32_t finishedCount() const { return m_finished.load(); }
     FlickerEngine& engine() { return m_engine; }
-
-    //! A pattern's time has run out: stops it and, once all patterns but one have run out,
-    //! asks the host to stop the program. Called on the timer thread by the flicker step.
-    void endOfPattern(model::CProgram& program) override;
+    const FlickerEngine& engine() const { return m_engine; }
 
 private:
+    //! A pattern's time has run out: stops it and, once all patterns but one have run out,
+    //! asks the host to stop the program. Called on the timer thread by the flicker step.
+    void endOfPattern(const model::CProgram& program) override;
+
     static void repaintTick(TimerId id, void* user);
     void startRepaint(std::uint32_t periodMs);
     void killRepaint();
-    void adoptPrograms();
+    void countPatterns();
 
     FlickerEngine m_engine;
     TimerService& m_timers;
     TransportHost& m_host;
-    SoundControl* m_sound;
+    TransportSound* m_sound;
     model::CDisplay* m_display = nullptr;
     std::int32_t m_refreshInterval = kDefaultRefreshInterval;
     TimerId m_repaintTimer = 0;

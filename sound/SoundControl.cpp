@@ -3,6 +3,7 @@
 #include "model/CDisplay.h"
 #include "model/InstallFolder.h"
 #include "sound/AudioOutput.h"
+#include "sound/LightShow.h"
 #include "sound/MidiPlayer.h"
 #include "sound/SoundHost.h"
 #include "sound/VolumeService.h"
@@ -213,7 +214,8 @@ bool SoundControl::ResumeSound()
     if (!isPrepared())
         return false;
     // Program time at the pause; clock values wrap, so the difference is taken unsigned.
-    const std::uint32_t t = m_display ? m_display->run.pauseTime.load() - m_display->run.startTime.load() : 0;
+    const std::uint32_t t =
+        m_display && m_lightShow ? static_cast<std::uint32_t>(m_lightShow->pausedProgramTime()) : 0;
     bool ok = resumeWave(t);
     if (m_preparedMidi)
         ok = m_midi.resumeAt(t) && ok;
@@ -234,19 +236,19 @@ bool SoundControl::StopSound()
     return ok;
 }
 
-bool SoundControl::restartOggAt(std::uint32_t programMs)
+bool SoundControl::restartOggAt(std::int32_t programMs)
 {
     if (!isPrepared() || m_preparedSource != WaveSource::Ogg)
         return false;
     m_output.abort();
-    return resumeOggAt(programMs);
+    return resumeOggAt(static_cast<std::uint32_t>(programMs));
 }
 
-bool SoundControl::restartMidiAt(std::uint32_t programMs)
+bool SoundControl::restartMidiAt(std::int32_t programMs)
 {
     if (!isPrepared() || !m_preparedMidi)
         return false;
-    return m_midi.resumeAt(programMs);
+    return m_midi.resumeAt(static_cast<std::uint32_t>(programMs));
 }
 
 bool SoundControl::startWave()
@@ -349,8 +351,8 @@ void SoundControl::follow()
 {
     if (!m_following || !soundPatternValid())
         return;
-    const model::CProgram& pattern = m_display->program(static_cast<std::size_t>(m_display->soundPattern));
-    m_binaural.followPeriod(pattern.run.period.load(std::memory_order_relaxed));
+    const auto pattern = static_cast<std::size_t>(m_display->soundPattern);
+    m_binaural.followPeriod(m_lightShow ? m_lightShow->flickerPeriod(pattern) : 0);
 }
 
 void SoundControl::ShutdownSound()

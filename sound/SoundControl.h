@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/TransportSound.h"
 #include "report/Report.h"
 #include "sound/BinauralGenerator.h"
 #include "sound/OggVorbisSource.h"
@@ -14,15 +15,17 @@ class CDisplay;
 namespace glimra::sound {
 
 class AudioOutput;
+class LightShow;
 class MidiPlayer;
 class SoundHost;
 class VolumeService;
 
 //! All sound of the current program: the single wave output stream, fed by the binaural
 //! beat generator or by Ogg Vorbis music (never both), the MIDI player beside it, and the
-//! volume controls opened and closed with it. Every call comes from the user interface
-//! thread; the audio thread only runs the chosen source's callback.
-class SoundControl
+//! volume controls opened and closed with it. The transport drives it through its
+//! TransportSound operations. Every call comes from the user interface thread; the audio
+//! thread only runs the chosen source's callback.
+class SoundControl final : public playback::TransportSound
 {
 public:
     static constexpr int kFollowIntervalMs = 900;
@@ -41,12 +44,15 @@ public:
     //! Every argument is borrowed and must outlive this object.
     SoundControl(AudioOutput& output, VolumeService& volume, MidiPlayer& midi, SoundHost& host);
     //! Closes a stream still open, so that no callback outlives the sources.
-    ~SoundControl();
+    ~SoundControl() override;
     SoundControl(const SoundControl&) = delete;
     SoundControl& operator=(const SoundControl&) = delete;
 
     //! The current program (borrowed; null for none). Stop the sound before replacing it.
     void setDisplay(model::CDisplay* display) { m_display = display; }
+    //! Where the paused program time and the sound pattern's flicker period come from
+    //! (borrowed; null for none, which reads both as 0).
+    void setLightShow(const LightShow* lightShow) { m_lightShow = lightShow; }
 
     //! Once, as the view is created: opens the volume controls, brings up the audio library
     //! and builds the oscillator bank for C at 261.63 Hz, then initialises MIDI. When the
@@ -56,20 +62,21 @@ public:
     //! user must know) when any of them fails, and then no source plays, MIDI included.
     bool PrepareSound();
     //! Starts every enabled source from its beginning, preparing first when needed.
-    bool StartSound();
+    bool StartSound() override;
     //! Pauses every enabled source.
-    bool PauseSound();
-    //! Resumes every enabled source at the program's paused time (pause time - start time).
-    bool ResumeSound();
+    bool PauseSound() override;
+    //! Resumes every enabled source at the program's paused time (pause time - start time,
+    //! read from the light show).
+    bool ResumeSound() override;
     //! Stops every enabled source and rewinds it.
-    bool StopSound();
+    bool StopSound() override;
     //! The playing program jumped to `programMs` ms of program time: the Ogg music's stream
     //! is aborted and restarts at the start of that second. Does nothing unless Ogg music
     //! is the prepared wave source.
-    bool restartOggAt(std::uint32_t programMs);
-    //! The playing program jumped to `programMs` ms: MIDI plays on from there. Does nothing
-    //! unless MIDI was prepared.
-    bool restartMidiAt(std::uint32_t programMs);
+    bool restartOggAt(std::int32_t programMs) override;
+    //! The playing program jumped to `programMs` ms of program time: MIDI plays on from
+    //! there. Does nothing unless MIDI was prepared.
+    bool restartMidiAt(std::int32_t programMs) override;
     //! As the view is destroyed: puts back the volumes found at start, closes the stream,
     //! releases the library and closes the Ogg file.
     void ShutdownSound();
@@ -77,12 +84,12 @@ public:
     void programChanged() { m_changed = true; }
 
     //! The follow timer fired (every 900 ms while the binaural tone plays): switches to the
-    //! beat matching the sound pattern's current flicker period.
+    //! beat matching the sound pattern's current flicker period, read from the light show.
     void follow();
 
     bool isAvailable() const { return m_available; }
     //! The last preparation succeeded and the program has not changed since.
-    bool isPrepared() const { return m_prepared && !m_changed; }
+    bool isPrepared() const override { return m_prepared && !m_changed; }
     bool isFollowing() const { return m_following; }
     BinauralGenerator& binaural() { return m_binaural; }
     OggVorbisSource& ogg() { return m_ogg; }
@@ -110,6 +117,7 @@ private:
     MidiPlayer& m_midi;
     SoundHost& m_host;
     model::CDisplay* m_display = nullptr;
+    const LightShow* m_lightShow = nullptr;
 
     BinauralGenerator m_binaural;
     OggVorbisSource m_ogg;

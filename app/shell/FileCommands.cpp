@@ -248,7 +248,7 @@ void FileCommands::print()
     {
         QPainter onImage(&drawn);
         playback::QtPainter adapter(onImage);
-        playback::renderDisplay(display, {}, adapter);
+        playback::renderDisplay(display, m_view.transport().engine(), {}, adapter);
     }
     QPainter painter;
     if (!painter.begin(&printer))

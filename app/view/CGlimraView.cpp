@@ -22,8 +22,10 @@
 namespace glimra::app {
 
 CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
-    : QWidget(parent), m_boxes(boxes), m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery())),
-      m_transport(std::make_unique<playback::Transport>(m_timers, *this, m_sound.get())),
+    : QWidget(parent), m_boxes(boxes),
+      m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery(),
+                                          static_cast<const sound::LightShow&>(*this))),
+      m_transport(std::make_unique<playback::Transport>(m_timers, *this, &m_sound->control())),
       m_files(std::make_unique<FileCommands>(*this, boxes)),
       m_controller(std::make_unique<CController>(*this)),
       m_flows(std::make_unique<ProgramFlows>(*this, boxes, *m_controller))
@@ -56,7 +58,7 @@ bool CGlimraView::setUp(SoundStart soundStart)
     }
     m_transport->setRefreshInterval(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin,
                                                          playback::Transport::kDefaultRefreshInterval));
-    replaceDisplay(model::DisplayFromPreset(m_presets, 0, m_transport.get()), 0);
+    replaceDisplay(model::DisplayFromPreset(m_presets, 0), 0);
     // The controller's window, like the sound, need not hold up the main window's first frame.
     if (soundStart == SoundStart::WithSetUp)
         m_controller->OpenAtStartUp();
@@ -109,17 +111,29 @@ ViewSound::PlayingQuery CGlimraView::playingQuery()
     return [this] { return m_transport && m_transport->isPlaying() && !m_transport->isPaused(); };
 }
 
+std::int32_t CGlimraView::pausedProgramTime() const
+{
+    return m_transport ? m_transport->pausedProgramTime() : 0;
+}
+
+std::int32_t CGlimraView::flickerPeriod(std::size_t index) const
+{
+    return m_transport ? m_transport->patternState(index).period : 0;
+}
+
 void CGlimraView::setSoundDevices(ViewSound::Devices devices)
 {
-    m_transport->setSoundControl(nullptr);
-    m_sound = std::make_unique<ViewSound>(m_boxes, *this, playingQuery(), std::move(devices));
+    m_transport->setSound(nullptr);
+    m_sound = std::make_unique<ViewSound>(m_boxes, *this, playingQuery(),
+                                          static_cast<const sound::LightShow&>(*this), std::move(devices));
     m_sound->setDisplay(m_display.get());
-    m_transport->setSoundControl(m_sound.get());
+    m_transport->setSound(&m_sound->control());
 }
 
 void CGlimraView::replaceDisplay(std::unique_ptr<model::CDisplay> display, int presetIndex)
 {
     m_transport->stop();
+    // The transport forgets the old program here: its timers and run records go with it.
     m_transport->setDisplay(display.get());
     m_sound->setDisplay(display.get());
     // The old program is destroyed only now that nothing plays it and nothing points at it.
@@ -273,7 +287,7 @@ void CGlimraView::paintEvent(QPaintEvent* /*event*/)
         placement.screenHeight = s->geometry().height();
     }
     playback::QtPainter adapter(painter);
-    playback::renderDisplay(m_display.get(), placement, adapter);
+    playback::renderDisplay(m_display.get(), m_transport->engine(), placement, adapter);
 }
 
 void CGlimraView::mousePressEvent(QMouseEvent* event)

@@ -7,6 +7,7 @@
 #include "playback/Transport.h"
 #include "playback/TransportHost.h"
 #include "shell/FileCommands.h"
+#include "sound/LightShow.h"
 #include "view/ProgramFlows.h"
 #include "view/ViewSound.h"
 
@@ -22,11 +23,12 @@ class MessageBoxes;
 
 //! The main view: its whole surface shows the current program's light display. It owns, for
 //! the whole run, the presets, the current program (never absent once set up), the timer
-//! service and the playback transport, and it is the transport's host.
+//! service and the playback transport, and it is the transport's host. It tells the sound
+//! what the transport knows of the light show.
 //!
 //! Everything runs on the user interface thread except requestRepaint and postStop, which
 //! the timer thread calls and which only post work to the user interface thread.
-class CGlimraView final : public QWidget, public playback::TransportHost
+class CGlimraView final : public QWidget, public playback::TransportHost, private sound::LightShow
 {
     Q_OBJECT
 
@@ -69,7 +71,8 @@ public:
     //! The preset the current program was made from, -1 when none.
     int presetIndex() const { return m_presetIndex; }
     //! Makes display the current program, recording presetIndex (-1 for none): stops playback,
-    //! hands the new program to the transport, destroys the old one and repaints with erasing.
+    //! hands the new program to the transport (which forgets the old one), destroys the old
+    //! one and repaints with erasing.
     //! The frame is not resized; callers that change the program call FitFrameToDisplay.
     void replaceDisplay(std::unique_ptr<model::CDisplay> display, int presetIndex = -1);
 
@@ -135,6 +138,10 @@ protected:
 
 private:
     ViewSound::PlayingQuery playingQuery();
+
+    // sound::LightShow
+    std::int32_t pausedProgramTime() const override;
+    std::int32_t flickerPeriod(std::size_t index) const override;
 
     MessageBoxes& m_boxes;
     // Declared in the order they must be built: the transport last, so that it is destroyed

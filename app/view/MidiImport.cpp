@@ -37,7 +37,7 @@ bool MidiImport::run()
     midiimport::MidiReadRecord record;
     std::unique_ptr<model::CDisplay> display;
     {
-        MidiImportUi ui(&m_view, m_boxes, &m_view.transport());
+        MidiImportUi ui(&m_view, m_boxes);
         display = midiimport::convertMidiFile(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
                                               record, ui);
     }

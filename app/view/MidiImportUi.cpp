@@ -9,9 +9,7 @@
 
 namespace glimra::app {
 
-MidiImportUi::MidiImportUi(QWidget* parent, MessageBoxes& boxes, model::PatternOwner* owner)
-    : m_parent(parent), m_boxes(boxes), m_owner(owner)
-{}
+MidiImportUi::MidiImportUi(QWidget* parent, MessageBoxes& boxes) : m_parent(parent), m_boxes(boxes) {}
 
 MidiImportUi::~MidiImportUi()
 {

@@ -17,9 +17,9 @@ class MessageBoxes;
 class MidiImportUi final : public midiimport::MidiConversionUi
 {
 public:
-    //! parent (the view), boxes and owner (of the new pattern programs) are borrowed and must
-    //! outlive this object; parent and owner may be null.
-    MidiImportUi(QWidget* parent, MessageBoxes& boxes, model::PatternOwner* owner);
+    //! parent (the view) and boxes are borrowed and must outlive this object; parent may be
+    //! null.
+    MidiImportUi(QWidget* parent, MessageBoxes& boxes);
     //! Closes a progress window still open and takes away a wait cursor still shown.
     ~MidiImportUi() override;
     MidiImportUi(const MidiImportUi&) = delete;
@@ -31,7 +31,6 @@ public:
     void setBusy(bool busy) override;
     void showMessage(const report::Report& report) override;
     midiimport::MidiMapping chooseMapping(midiimport::MidiMapping preset) override;
-    model::PatternOwner* patternOwner() override { return m_owner; }
 
     //! The progress window while it is open, else null.
     CMidiProgressDlg* progressWindow() const { return m_progress.get(); }
@@ -39,7 +38,6 @@ public:
 private:
     QWidget* m_parent;
     MessageBoxes& m_boxes;
-    model::PatternOwner* m_owner;
     std::unique_ptr<CMidiProgressDlg> m_progress;
     int m_busy = 0; // wait cursors this object has put up and not yet taken away
 };

@@ -37,7 +37,7 @@ bool ProgramFlows::LoadDisplayFlow()
         return false;
     {
         const WaitCursor wait;
-        auto display = model::DisplayFromPreset(presets, index, &m_view.transport());
+        auto display = model::DisplayFromPreset(presets, index);
         if (display == nullptr)
             return false;
         m_view.replaceDisplay(std::move(display), index);
@@ -73,7 +73,7 @@ void ProgramFlows::newFromTemplate()
     if (presets.displays.empty())
         return;
     const int last = static_cast<int>(presets.displays.size()) - 1;
-    auto display = model::DisplayFromPreset(presets, last, &m_view.transport());
+    auto display = model::DisplayFromPreset(presets, last);
     if (display == nullptr)
         return;
 

@@ -34,13 +34,15 @@ QString textOfStoredBytes(const std::string& text)
 
 } // namespace
 
-ViewSound::ViewSound(MessageBoxes& boxes, QWidget& window, PlayingQuery programPlays, Devices devices)
+ViewSound::ViewSound(MessageBoxes& boxes, QWidget& window, PlayingQuery programPlays,
+                     const sound::LightShow& lightShow, Devices devices)
     : m_boxes(boxes), m_window(window), m_programPlays(std::move(programPlays)),
       m_waveOutput(orPortAudio(std::move(devices.wave))), m_midiOutput(orPortAudio(std::move(devices.midi))),
       m_midi(std::make_unique<sound::FluidMidiPlayer>(*m_midiOutput, &m_volume,
                                                       static_cast<sound::MidiPlayerHost&>(*this))),
       m_control(*m_waveOutput, m_volume, *m_midi, static_cast<sound::SoundHost&>(*this))
 {
+    m_control.setLightShow(&lightShow);
     QObject::connect(&m_followTimer, &QTimer::timeout, [this] { m_control.follow(); });
 }
 
@@ -54,16 +56,6 @@ void ViewSound::setDisplay(model::CDisplay* display)
     m_control.setDisplay(display);
     // What was prepared belongs to the program that is gone.
     m_control.programChanged();
-}
-
-bool ViewSound::restartOggAt(std::int32_t programMs)
-{
-    return m_control.restartOggAt(static_cast<std::uint32_t>(programMs));
-}
-
-bool ViewSound::restartMidiAt(std::int32_t programMs)
-{
-    return m_control.restartMidiAt(static_cast<std::uint32_t>(programMs));
 }
 
 void ViewSound::setVolume(sound::VolumeService::Line line, int percent)

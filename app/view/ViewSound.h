@@ -1,8 +1,8 @@
 #pragma once
 
-#include "playback/SoundControl.h"
 #include "sound/AudioOutput.h"
 #include "sound/FluidMidiPlayer.h"
+#include "sound/LightShow.h"
 #include "sound/MidiPlayerHost.h"
 #include "sound/SoundControl.h"
 #include "sound/SoundHost.h"
@@ -31,15 +31,15 @@ struct SoundVolumes
 };
 
 //! The view's sound: the sound control of the current program with its outputs, its volume
-//! service and its MIDI player, seen by the transport through the transport's sound
-//! interface. It is also the window side that sound control and the MIDI player need:
+//! service and its MIDI player; the transport drives the sound control itself. It is also
+//! the window side that sound control and the MIDI player need:
 //! messages go to information boxes over the view, the 900 ms follow timer is a timer of the
 //! user interface thread, and the MIDI player's end-of-piece notices reach the user interface
 //! thread through its event queue.
 //!
 //! Everything here runs on the user interface thread; only the sources' callbacks run on the
 //! audio threads, and the MIDI player's notices may come from its own thread.
-class ViewSound final : public playback::SoundControl, private sound::SoundHost, private sound::MidiPlayerHost
+class ViewSound final : private sound::SoundHost, private sound::MidiPlayerHost
 {
 public:
     //! The streams the sound plays through; a null one is the default output device of
@@ -53,9 +53,11 @@ public:
     //! Whether the view's program is playing and not paused.
     using PlayingQuery = std::function<bool()>;
 
-    //! boxes and window (the view, parent of the message boxes) are borrowed and must outlive
-    //! this object; programPlays answers for the view's transport.
-    ViewSound(MessageBoxes& boxes, QWidget& window, PlayingQuery programPlays, Devices devices = {});
+    //! boxes, window (the view, parent of the message boxes) and lightShow are borrowed and
+    //! must outlive this object; programPlays answers for the view's transport, and lightShow
+    //! tells sound control the paused program time and the sound pattern's flicker period.
+    ViewSound(MessageBoxes& boxes, QWidget& window, PlayingQuery programPlays,
+              const sound::LightShow& lightShow, Devices devices = {});
     //! Closes a stream still open; the library itself is released by ShutdownSound.
     ~ViewSound() override;
     ViewSound(const ViewSound&) = delete;
@@ -77,17 +79,8 @@ public:
     //! The editor changed the program: the next start prepares with its new settings.
     void programChanged() { m_control.programChanged(); }
 
-    // The transport's operations.
-    bool StartSound() override { return m_control.StartSound(); }
-    bool PauseSound() override { return m_control.PauseSound(); }
-    bool ResumeSound() override { return m_control.ResumeSound(); }
-    bool StopSound() override { return m_control.StopSound(); }
-    bool isPrepared() const override { return m_control.isPrepared(); }
-    //! A jump while playing: the Ogg music restarts at the start of that second. programMs
-    //! is ms of program time.
-    bool restartOggAt(std::int32_t programMs) override;
-    //! A jump while playing: MIDI plays on from programMs, ms of program time.
-    bool restartMidiAt(std::int32_t programMs) override;
+    //! Whether the current program's sources are prepared.
+    bool isPrepared() const { return m_control.isPrepared(); }
 
     //! The controller's wave slider moved to percent (0 to 100): sets the wave volume and
     //! reports MixerUpdateFailed if it cannot be written.
@@ -101,6 +94,7 @@ public:
 
     //! Whether the 900 ms follow timer runs.
     bool isFollowing() const { return m_followTimer.isActive(); }
+    //! The sound control, which the transport drives as its sound.
     sound::SoundControl& control() { return m_control; }
     const sound::VolumeService& volume() const { return m_volume; }
     sound::FluidMidiPlayer& midi() { return *m_midi; }

@@ -1,4 +1,5 @@
 #include "model/CDisplay.h"
+#include "playback/PlaybackState.h"
 #include "playback/QtPainter.h"
 #include "playback/Renderer.h"
 
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <unordered_map>
 
 using namespace glimra;
 
@@ -17,9 +19,21 @@ constexpr int kRows = 64;
 constexpr int kCell = 16;
 constexpr int kPatterns = 14;
 
+//! A playing display's current values, as a flicker engine would answer for them, looked up
+//! by program as the engine looks up its run records.
+struct PlayingValues final : playback::PlaybackState
+{
+    playback::DisplayState displayState(const model::CDisplay&) const override { return {.playing = true}; }
+    playback::PatternState patternState(const model::CProgram& program) const override
+    {
+        return patterns.at(&program);
+    }
+    std::unordered_map<const model::CProgram*, playback::PatternState> patterns;
+};
+
 //! 64 x 64 cells of 16 x 16 pixels dealt at random over 14 patterns, playing, each pattern
-//! with random current colours, contrast and phase; border flags as asked.
-std::unique_ptr<model::CDisplay> bigDisplay(bool borders)
+//! with random current colours, contrast and phase (kept in values); border flags as asked.
+std::unique_ptr<model::CDisplay> bigDisplay(bool borders, PlayingValues& values)
 {
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> value(0, 255);
@@ -36,34 +50,35 @@ std::unique_ptr<model::CDisplay> bigDisplay(bool borders)
         auto program = std::make_unique<model::CProgram>("Pattern", 60000);
         program->pattern = std::make_unique<model::CPattern>("Cells");
         program->pattern->border = borders ? 1 : 0;
-        program->run.red = value(random);
-        program->run.green = value(random);
-        program->run.blue = value(random);
-        program->run.contrast = value(random);
-        program->run.on = (value(random) & 1) != 0;
+        auto& run = values.patterns[program.get()];
+        run.red = value(random);
+        run.green = value(random);
+        run.blue = value(random);
+        run.contrast = value(random);
+        run.on = (value(random) & 1) != 0;
         display->appendProgram(std::move(program));
     }
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column)
             display->program(static_cast<std::size_t>(which(random))).pattern->addCell(column, row);
-    display->run.playing = true;
     return display;
 }
 
 void paintFrames(benchmark::State& state, bool borders)
 {
-    const auto display = bigDisplay(borders);
+    PlayingValues values;
+    const auto display = bigDisplay(borders, values);
     // The view's size for this program: the grid and a one-pixel margin.
     QImage image(kColumns * kCell + 2, kRows * kCell + 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     std::mt19937 random(99);
     for (auto _ : state) {
         // Every frame, as while playing, some phases have changed since the last one.
-        auto& run = display->program(random() % kPatterns).run;
+        auto& run = values.patterns[&display->program(random() % kPatterns)];
         run.on = !run.on;
         QPainter qp(&image);
         playback::QtPainter painter(qp);
-        playback::renderDisplay(display.get(), {}, painter);
+        playback::renderDisplay(display.get(), values, {}, painter);
         qp.end();
         benchmark::DoNotOptimize(image.constBits());
     }

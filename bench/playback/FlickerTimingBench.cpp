@@ -58,12 +58,13 @@ public:
         std::uint32_t armed;
     };
 
-    explicit FlipLog(std::size_t capacity) : m_flips(capacity) {}
+    //! engine, borrowed, is the one that tells this log; it knows the phase lengths.
+    FlipLog(const FlickerEngine& engine, std::size_t capacity) : m_engine(engine), m_flips(capacity) {}
     void phaseShown(const model::CProgram& program, bool) override
     {
         const std::size_t i = m_count.fetch_add(1, std::memory_order_relaxed);
         if (i < m_flips.size())
-            m_flips[i] = {&program, Clock::now(), program.run.phaseLength.load(std::memory_order_relaxed)};
+            m_flips[i] = {&program, Clock::now(), m_engine.patternState(program).phaseLength};
     }
     void patternEnded(const model::CProgram&) override {}
 
@@ -74,6 +75,7 @@ public:
     }
 
 private:
+    const FlickerEngine& m_engine;
     std::vector<Flip> m_flips;
     std::atomic<std::size_t> m_count{0};
 };
@@ -101,10 +103,11 @@ void BM_FlickerTiming(benchmark::State& state)
 
     for (auto _ : state) {
         auto display = flickeringDisplay(kPatterns, duration, kPeriod);
-        FlipLog log(static_cast<std::size_t>(kPatterns * (traced + 2) * 2000 / kPeriod * 2));
         RealTimerService timers;
         QuietHost host;
         Transport transport(timers, host);
+        FlipLog log(transport.engine(),
+                    static_cast<std::size_t>(kPatterns * (traced + 2) * 2000 / kPeriod * 2));
         transport.setDisplay(display.get());
         transport.engine().setObserver(&log);
 
@@ -181,7 +184,7 @@ void BM_FlickerStep(benchmark::State& state)
         }
     }
     state.counters["steps/s"] = benchmark::Counter(double(counter.flips), benchmark::Counter::kIsRate);
-    engine.displayStop(*display);
+    engine.forgetDisplay(*display);
 }
 BENCHMARK(BM_FlickerStep);
 

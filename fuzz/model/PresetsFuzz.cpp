@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (std::size_t i = 0; i < presets.displays.size(); ++i)
-        (void)DisplayFromPreset(presets, static_cast<int>(i), nullptr);
+        (void)DisplayFromPreset(presets, static_cast<int>(i));
     return 0;
 }

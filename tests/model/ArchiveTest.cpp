@@ -263,14 +263,13 @@ TEST(Archive, failureMessagesNameTheFileExceptAtItsEnd)
               "/x/a.glm contains an incorrect schema.");
 }
 
-TEST(Archive, aNullPatternIsKeptAndAProgramComesBackWithDefaultRunState)
+// The run state a program comes back with is the flicker engine's to check (playback tests).
+TEST(Archive, aNullPatternIsKeptAndAProgramComesBackWithItsFields)
 {
     CDisplay display;
     auto program = std::make_unique<CProgram>("Solo", 30000);
     program->reverse = 1;
     program->mute = 2;
-    program->run.on = true;
-    program->run.period = 77;
     display.appendProgram(std::move(program));
     auto back = readProgramBytes(programBytes(display));
     const CProgram& p = back->program(0);
@@ -278,7 +277,5 @@ TEST(Archive, aNullPatternIsKeptAndAProgramComesBackWithDefaultRunState)
     EXPECT_EQ(p.name, "Solo");
     EXPECT_EQ(p.reverse, 1);
     EXPECT_FALSE(p.isMuted()); // only 1 mutes
-    EXPECT_FALSE(p.run.on);
-    EXPECT_EQ(p.run.period, 0);
     EXPECT_EQ(p.envelope(kContrast).duration(), 30000);
 }

@@ -128,10 +128,10 @@ TEST(Presets, displayFromPresetCopiesThroughAddNode)
 {
     CPresets presets;
     presets.displays.push_back(samplePreset());
-    EXPECT_EQ(DisplayFromPreset(presets, 1, nullptr), nullptr);
-    EXPECT_EQ(DisplayFromPreset(CPresets(), 0, nullptr), nullptr);
+    EXPECT_EQ(DisplayFromPreset(presets, 1), nullptr);
+    EXPECT_EQ(DisplayFromPreset(CPresets(), 0), nullptr);
 
-    auto copy = DisplayFromPreset(presets, 0, nullptr);
+    auto copy = DisplayFromPreset(presets, 0);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name, "Calm");
     EXPECT_EQ(copy->reserved1, 7);

@@ -1,6 +1,7 @@
 #include "playback/FlickerEngine.h"
 
 #include "PlaybackFixtures.h"
+#include "model/ProgramFile.h"
 #include "playback/ManualTimerService.h"
 
 #include <cstdint>
@@ -29,14 +30,17 @@ Phases phaseLengths(const std::vector<std::pair<std::uint64_t, bool>>& log, std:
 }
 
 // Stops each pattern that runs out, as the view does, and remembers which ones did.
-struct EndRecorder final : model::PatternOwner
+struct EndRecorder final : PatternEndListener
 {
-    void endOfPattern(model::CProgram& program) override
+    explicit EndRecorder(FlickerEngine& e) : engine(e) { engine.setListener(this); }
+    ~EndRecorder() { engine.setListener(nullptr); }
+    void endOfPattern(const model::CProgram& program) override
     {
         ended.push_back(&program);
-        FlickerEngine::programStop(program);
+        engine.programStop(program);
     }
-    std::vector<model::CProgram*> ended;
+    FlickerEngine& engine;
+    std::vector<const model::CProgram*> ended;
 };
 
 struct Rig
@@ -44,6 +48,12 @@ struct Rig
     explicit Rig(std::uint64_t clock = 0) : timers(clock), engine(timers), log(timers)
     {
         engine.setObserver(&log);
+    }
+    //! What the engine knows of program now.
+    PatternState state(const model::CProgram& program) const { return engine.patternState(program); }
+    PatternState state(const model::CDisplay& display, std::size_t index) const
+    {
+        return engine.patternState(display.program(index));
     }
     ManualTimerService timers;
     FlickerEngine engine;
@@ -95,7 +105,7 @@ TEST(FlickerEngine, aFiveHundredMillisecondPatternAlternatesItsPhasesAsTheRuleSa
         ASSERT_TRUE(rig.engine.programStart(*program));
         rig.timers.advance(3000);
         EXPECT_EQ(phaseLengths(rig.log.phasesOf(*program), c.expected.size()), c.expected) << c.reverse;
-        EXPECT_EQ(program->run.period.load(), 500);
+        EXPECT_EQ(rig.state(*program).period, 500);
         EXPECT_EQ(rig.timers.armedCount(), 1u);
     }
 }
@@ -103,9 +113,8 @@ TEST(FlickerEngine, aFiveHundredMillisecondPatternAlternatesItsPhasesAsTheRuleSa
 TEST(FlickerEngine, aStepAtTheDurationStillArmsAndTheNextOneEndsThePattern)
 {
     Rig rig;
-    EndRecorder owner;
+    EndRecorder owner(rig.engine);
     auto program = flatProgram(1000, 300); // phases 200, 200, 100, 200, 100, ...: a step at 1000
-    program->owner = &owner;
     ASSERT_TRUE(rig.engine.programStart(*program));
     rig.timers.advance(5000);
 
@@ -113,9 +122,9 @@ TEST(FlickerEngine, aStepAtTheDurationStillArmsAndTheNextOneEndsThePattern)
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back().first, 1000u);
     EXPECT_EQ(rig.log.endsOf(*program), std::vector<std::uint64_t>{1100});
-    EXPECT_EQ(owner.ended, std::vector<model::CProgram*>{program.get()});
+    EXPECT_EQ(owner.ended, std::vector<const model::CProgram*>{program.get()});
     EXPECT_EQ(rig.timers.armedCount(), 0u);
-    EXPECT_FALSE(program->run.running.load());
+    EXPECT_FALSE(rig.state(*program).running);
 }
 
 TEST(FlickerEngine, pauseAndResumeContinueSamplingAtThePausedTimeFromTheFirstPhase)
@@ -129,20 +138,20 @@ TEST(FlickerEngine, pauseAndResumeContinueSamplingAtThePausedTimeFromTheFirstPha
     ASSERT_TRUE(rig.engine.displayStart(*display));
 
     rig.timers.advance(10000); // the on phase that began at 9 814 is showing
-    ASSERT_TRUE(program.run.on.load());
+    ASSERT_TRUE(rig.state(program).on);
     ASSERT_TRUE(rig.engine.displayPause(*display));
     EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
     EXPECT_EQ(rig.timers.armedCount(), 0u);
     rig.timers.advance(5000);
     EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
 
-    const std::uint32_t startBefore = program.run.startTime.load();
+    const std::uint32_t startBefore = rig.state(program).startTime;
     rig.log.entries.clear();
     ASSERT_TRUE(rig.engine.displayResume(*display));
-    EXPECT_EQ(program.run.startTime.load(), startBefore + 5000);
+    EXPECT_EQ(rig.state(program).startTime, startBefore + 5000);
     EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 10000);
-    EXPECT_EQ(program.run.red.load(), 40);
-    EXPECT_FALSE(program.run.paused.load());
+    EXPECT_EQ(rig.state(program).red, 40);
+    EXPECT_FALSE(rig.state(program).paused);
     // Back to the first phase (off), lasting as long as the phase after an on phase.
     rig.timers.advance(600);
     const Phases expected = {{false, 166}, {true, 333}};
@@ -158,8 +167,8 @@ TEST(FlickerEngine, aSecondPauseKeepsThePauseTimeOfTheFirst)
     ASSERT_TRUE(rig.engine.displayPause(*display));
     rig.timers.advance(1000);
     ASSERT_TRUE(rig.engine.displayPause(*display));
-    EXPECT_EQ(display->run.pauseTime.load(), 1000u);
-    EXPECT_EQ(display->program(0).run.pauseTime.load(), 1000u);
+    EXPECT_EQ(rig.engine.displayState(*display).pauseTime, 1000u);
+    EXPECT_EQ(rig.state(*display, 0).pauseTime, 1000u);
 }
 
 TEST(FlickerEngine, mutedPatternsAreNeverStartedAndOnlyMuteOneMutes)
@@ -169,12 +178,12 @@ TEST(FlickerEngine, mutedPatternsAreNeverStartedAndOnlyMuteOneMutes)
     display->appendProgram(flatProgram(60000, 500, 0, 1));
     display->appendProgram(flatProgram(60000, 500, 0, 2));
     ASSERT_TRUE(rig.engine.displayStart(*display));
-    EXPECT_TRUE(display->run.playing.load());
+    EXPECT_TRUE(rig.engine.displayState(*display).playing);
     rig.timers.advance(2000);
-    EXPECT_FALSE(display->program(0).run.running.load());
+    EXPECT_FALSE(rig.state(*display, 0).running);
     EXPECT_TRUE(rig.log.phasesOf(display->program(0)).empty());
-    EXPECT_EQ(display->program(0).run.red.load(), 0); // never sampled
-    EXPECT_TRUE(display->program(1).run.running.load());
+    EXPECT_EQ(rig.state(*display, 0).red, 0); // never sampled
+    EXPECT_TRUE(rig.state(*display, 1).running);
     EXPECT_FALSE(rig.log.phasesOf(display->program(1)).empty());
 }
 
@@ -184,10 +193,10 @@ TEST(FlickerEngine, aRefusedTimerPartWayThroughDisplayStartLeavesEarlierPatterns
     auto display = flatDisplay(3, 60000, 500);
     rig.timers.refuseNth(2);
     EXPECT_FALSE(rig.engine.displayStart(*display));
-    EXPECT_FALSE(display->run.playing.load());
-    EXPECT_TRUE(display->program(0).run.running.load());
-    EXPECT_FALSE(display->program(1).run.running.load());
-    EXPECT_FALSE(display->program(2).run.running.load());
+    EXPECT_FALSE(rig.engine.displayState(*display).playing);
+    EXPECT_TRUE(rig.state(*display, 0).running);
+    EXPECT_FALSE(rig.state(*display, 1).running);
+    EXPECT_FALSE(rig.state(*display, 2).running);
     rig.timers.advance(1000);
     EXPECT_EQ(rig.log.phasesOf(display->program(0)).size(), 4u); // 0, 333, 666, 832
     EXPECT_TRUE(rig.log.phasesOf(display->program(2)).empty());
@@ -205,30 +214,28 @@ TEST(FlickerEngine, aTimerRefusedInsideAStepEndsTheChainSilently)
     ASSERT_TRUE(rig.engine.programStart(*program));
     rig.timers.advance(5000);
     EXPECT_EQ(rig.log.phasesOf(*program).size(), 3u);
-    EXPECT_TRUE(program->run.running.load());
-    EXPECT_EQ(program->run.timerId.load(), 0u);
+    EXPECT_TRUE(rig.state(*program).running);
+    EXPECT_EQ(rig.state(*program).timerId, 0u);
     EXPECT_EQ(rig.timers.armedCount(), 0u);
 }
 
 TEST(FlickerEngine, displayPauseLeavesAnEndedPatternIdleAndResumeDoesNotRestartIt)
 {
     Rig rig;
-    EndRecorder owner;
+    EndRecorder owner(rig.engine);
     auto display = std::make_unique<model::CDisplay>();
     display->appendProgram(flatProgram(1000, 300));
     display->appendProgram(flatProgram(60000, 500));
-    for (auto& p : display->programs)
-        p->owner = &owner;
     ASSERT_TRUE(rig.engine.displayStart(*display));
     rig.timers.advance(2000);
     ASSERT_EQ(owner.ended.size(), 1u);
 
     ASSERT_TRUE(rig.engine.displayPause(*display));
-    EXPECT_FALSE(display->program(0).run.paused.load());
-    EXPECT_TRUE(display->program(1).run.paused.load());
+    EXPECT_FALSE(rig.state(*display, 0).paused);
+    EXPECT_TRUE(rig.state(*display, 1).paused);
     ASSERT_TRUE(rig.engine.displayResume(*display));
-    EXPECT_FALSE(display->program(0).run.running.load());
-    EXPECT_TRUE(display->program(1).run.running.load());
+    EXPECT_FALSE(rig.state(*display, 0).running);
+    EXPECT_TRUE(rig.state(*display, 1).running);
     EXPECT_EQ(rig.timers.armedCount(), 1u);
 }
 
@@ -243,7 +250,7 @@ TEST(FlickerEngine, startingTwiceRequestsTheTimerPeriodTwiceButStopReleasesItOnc
     EXPECT_EQ(rig.timers.periodBegins(), 2);
     EXPECT_EQ(rig.timers.periodEnds(), 1);
     EXPECT_EQ(rig.timers.armedCount(), 0u);
-    EXPECT_EQ(display->run.startTime.load(), 0u);
+    EXPECT_EQ(rig.engine.displayState(*display).startTime, 0u);
 }
 
 TEST(FlickerEngine, elapsedProgramTimeFollowsPlayPauseAndStop)
@@ -268,10 +275,9 @@ TEST(FlickerEngine, elapsedProgramTimeFollowsPlayPauseAndStop)
 TEST(FlickerEngine, aProgramWithoutCellPatternFlickersAndEndsLikeAnyOther)
 {
     Rig rig;
-    EndRecorder owner;
+    EndRecorder owner(rig.engine);
     auto program = flatProgram(1000, 300);
     program->pattern.reset();
-    program->owner = &owner;
     ASSERT_TRUE(rig.engine.programStart(*program));
     rig.timers.advance(2000);
     EXPECT_EQ(rig.log.phasesOf(*program).size(), 7u);
@@ -281,12 +287,11 @@ TEST(FlickerEngine, aProgramWithoutCellPatternFlickersAndEndsLikeAnyOther)
 TEST(FlickerEngine, envelopesWithoutNodesFlickerAtTheOneMillisecondFloor)
 {
     Rig rig;
-    EndRecorder owner;
+    EndRecorder owner(rig.engine);
     model::CProgram program("Empty", 200);
-    program.owner = &owner;
     ASSERT_TRUE(rig.engine.programStart(program));
-    EXPECT_EQ(program.run.period.load(), 0);
-    EXPECT_EQ(program.run.phaseLength.load(), 1u);
+    EXPECT_EQ(rig.state(program).period, 0);
+    EXPECT_EQ(rig.state(program).phaseLength, 1u);
     rig.timers.advance(100);
     EXPECT_EQ(rig.log.phasesOf(program).size(), 101u); // one step a millisecond, no more
     EXPECT_EQ(rig.timers.armedCount(), 1u);
@@ -305,19 +310,21 @@ TEST(FlickerEngine, aSingleNodeHoldsItsPeriodAndANegativePeriodHoldsThePhase)
     rig.timers.advance(1000);
     const Phases expected = {{false, 200}, {true, 200}, {false, 100}, {true, 200}};
     EXPECT_EQ(phaseLengths(rig.log.phasesOf(*single), 4), expected);
-    EXPECT_EQ(single->run.period.load(), 300);
+    EXPECT_EQ(rig.state(*single).period, 300);
     EXPECT_EQ(rig.log.phasesOf(*negative).size(), 1u);
-    EXPECT_EQ(rig.timers.intervalOf(negative->run.timerId.load()), 1431655764u);
+    EXPECT_EQ(rig.timers.intervalOf(rig.state(*negative).timerId), 1431655764u);
 }
 
-TEST(FlickerEngine, destroyingARunningProgramKillsItsTimer)
+TEST(FlickerEngine, forgettingARunningProgramOrItsDisplayKillsTheirTimers)
 {
     Rig rig;
     auto display = flatDisplay(3, 60000, 500);
     ASSERT_TRUE(rig.engine.displayStart(*display));
-    display->programs.erase(display->programs.begin() + 1); // an editor rebuild drops one
+    rig.engine.forgetProgram(display->program(1)); // an editor rebuild drops one
+    display->programs.erase(display->programs.begin() + 1);
     EXPECT_EQ(rig.timers.armedCount(), 2u);
     rig.timers.advance(1000);
+    rig.engine.forgetDisplay(*display);
     display.reset();
     EXPECT_EQ(rig.timers.armedCount(), 0u);
     rig.timers.advance(1000);
@@ -334,5 +341,24 @@ TEST(FlickerEngine, aStepDoesNothingOnceTheGuardWordIsGone)
     }
     EXPECT_EQ(rig.log.phasesOf(*program).size(), 1u);
     EXPECT_EQ(rig.timers.armedCount(), 0u);
-    EXPECT_FALSE(program->run.on.load());
+    EXPECT_FALSE(rig.state(*program).on);
+}
+
+TEST(FlickerEngine, aProgramReadBackFromItsBytesComesWithDefaultRunState)
+{
+    Rig rig;
+    model::CDisplay display;
+    auto program = std::make_unique<model::CProgram>("Solo", 30000);
+    program->reverse = 1;
+    program->envelope(model::kFlicker).setNodes({{0, 77}});
+    display.appendProgram(std::move(program));
+    ASSERT_TRUE(rig.engine.programStart(display.program(0)));
+    ASSERT_TRUE(rig.state(display, 0).on);
+    ASSERT_EQ(rig.state(display, 0).period, 77);
+
+    auto back = model::readProgramBytes(model::programBytes(display));
+    const model::CProgram& p = back->program(0);
+    EXPECT_FALSE(rig.state(p).on);
+    EXPECT_EQ(rig.state(p).period, 0);
+    rig.engine.forgetProgram(display.program(0));
 }

@@ -5,7 +5,6 @@
 #include "model/CProgram.h"
 #include "playback/FlickerEngine.h"
 #include "playback/ManualTimerService.h"
-#include "playback/SoundControl.h"
 #include "playback/TransportHost.h"
 
 #include <atomic>

@@ -30,12 +30,13 @@ std::unique_ptr<model::CDisplay> busyDisplay(std::mt19937& rng)
     return display;
 }
 
-void expectNothingArmed(const RealTimerService& timers, const model::CDisplay& display)
+void expectNothingArmed(const RealTimerService& timers, const FlickerEngine& engine,
+                        const model::CDisplay& display)
 {
     EXPECT_EQ(timers.armedCount(), 0u);
     for (const auto& program : display.programs) {
-        EXPECT_EQ(program->run.timerId.load(), 0u);
-        EXPECT_FALSE(program->run.running.load());
+        EXPECT_EQ(engine.patternState(*program).timerId, 0u);
+        EXPECT_FALSE(engine.patternState(*program).running);
     }
 }
 
@@ -44,7 +45,8 @@ void expectNothingArmed(const RealTimerService& timers, const model::CDisplay& d
 TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
 {
     // The test holds the program's lock so that the step due meanwhile and the stop (or the
-    // destruction) both wait for it, in either order; then it lets them go.
+    // forgetting before the destruction) both wait for it, in either order; then it lets
+    // them go.
     using namespace std::chrono_literals;
     for (const bool stepWaitsFirst : {false, true}) {
         for (const bool destroy : {false, true}) {
@@ -53,14 +55,16 @@ TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
                 FlickerEngine engine(timers);
                 auto program = test::flatProgram(60000, 30); // first phase 20 ms
                 ASSERT_TRUE(engine.programStart(*program));
-                std::unique_lock hold(program->run.lock);
+                std::unique_lock hold = engine.holdProgram(*program);
                 if (stepWaitsFirst)
                     std::this_thread::sleep_for(40ms);
                 std::thread ui([&] {
-                    if (destroy)
+                    if (destroy) {
+                        engine.forgetProgram(*program);
                         program.reset();
-                    else
-                        FlickerEngine::programStop(*program);
+                    } else {
+                        engine.programStop(*program);
+                    }
                 });
                 std::this_thread::sleep_for(stepWaitsFirst ? 10ms : 40ms);
                 hold.unlock();
@@ -68,8 +72,8 @@ TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
                 std::this_thread::sleep_for(20ms);
                 EXPECT_EQ(timers.armedCount(), 0u) << stepWaitsFirst << destroy << trial;
                 if (program) {
-                    EXPECT_EQ(program->run.timerId.load(), 0u);
-                    EXPECT_FALSE(program->run.running.load());
+                    EXPECT_EQ(engine.patternState(*program).timerId, 0u);
+                    EXPECT_FALSE(engine.patternState(*program).running);
                 }
             }
         }
@@ -117,10 +121,12 @@ TEST(PlaybackRace, aStopOrDestroyWaitsForTheStepInFlight)
         ASSERT_TRUE(engine.programStart(*program));
         while (!slow.inStep.load())
             std::this_thread::yield();
-        if (destroy)
+        if (destroy) {
+            engine.forgetProgram(*program);
             program.reset();
-        else
-            FlickerEngine::programStop(*program);
+        } else {
+            engine.programStop(*program);
+        }
         slow.done.store(true);
         while (!slow.finished.load())
             std::this_thread::yield();
@@ -160,15 +166,17 @@ TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
                 break;
             case 4:
                 transport.stop();
-                expectNothingArmed(timers, *display);
+                expectNothingArmed(timers, transport.engine(), *display);
                 break;
             case 5:
                 transport.jumpTo(static_cast<std::int32_t>(rng() % 2));
                 break;
             case 6: // the editor drops a pattern while it plays
-                if (display->programCount() > 1)
-                    display->programs.erase(display->programs.begin() +
-                                            static_cast<std::ptrdiff_t>(rng() % display->programCount()));
+                if (display->programCount() > 1) {
+                    const auto dropped = static_cast<std::ptrdiff_t>(rng() % display->programCount());
+                    transport.forgetProgram(*display->programs[static_cast<std::size_t>(dropped)]);
+                    display->programs.erase(display->programs.begin() + dropped);
+                }
                 break;
             case 7: { // the whole program is replaced while it plays
                 auto next = busyDisplay(rng);
@@ -184,7 +192,7 @@ TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
         }
         transport.stop();
-        expectNothingArmed(timers, *display);
+        expectNothingArmed(timers, transport.engine(), *display);
         EXPECT_GT(operations, 500);
         EXPECT_GT(host.repaints.load(), 0);
         EXPECT_GT(host.stops.load(), 0);

@@ -100,13 +100,14 @@ TEST(RenderPixels, eachRectangleUsesTheColoursLastSetAndCoversEarlierOnes)
 TEST(RenderPixels, aStoppedDisplayLeavesGreyCellsAndUntouchedPaddingMarginAndEmptyCells)
 {
     // 3 x 1 cells of 12 x 14 with padding 1, the middle cell in no pattern.
+    test::StillPlayback values;
     auto display = test::gridDisplay(3, 1, 12, 14, 1);
-    test::addPattern(*display, {{0, 0}, {2, 0}}, 200, 100, 50, 128, true, 1);
+    test::addPattern(*display, values, {{0, 0}, {2, 0}}, 200, 100, 50, 128, true, 1);
     QImage image = blankImage(3 * 12 + 2, 14 + 2);
     {
         QPainter qp(&image);
         playback::QtPainter painter(qp);
-        playback::renderDisplay(display.get(), {}, painter);
+        playback::renderDisplay(display.get(), values, {}, painter);
     }
     const QColor grey(128, 128, 128);
     for (int y = 0; y < image.height(); ++y) {
@@ -123,14 +124,15 @@ TEST(RenderPixels, aStoppedDisplayLeavesGreyCellsAndUntouchedPaddingMarginAndEmp
 
 TEST(RenderPixels, aPlayingDisplayShowsTheOnFillInsideAGreyBorder)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(1, 1, 12, 14, 1);
-    test::addPattern(*display, {{0, 0}}, 200, 100, 50, 128, true, 1);
-    test::markPlaying(*display);
+    test::addPattern(*display, values, {{0, 0}}, 200, 100, 50, 128, true, 1);
+    test::markPlaying(values);
     QImage image = blankImage(14, 16);
     {
         QPainter qp(&image);
         playback::QtPainter painter(qp);
-        playback::renderDisplay(display.get(), {}, painter);
+        playback::renderDisplay(display.get(), values, {}, painter);
     }
     expectEveryPixel(image, {2, 2, 12, 14}, {116, 116, 116}, {200, 100, 50});
 }

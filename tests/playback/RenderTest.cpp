@@ -115,10 +115,11 @@ TEST(RenderBoxes, paddingInsetsEachCellBoxOnEverySide)
 {
     for (const std::int32_t padding : {0, 1, 3}) {
         SCOPED_TRACE(padding);
+        test::StillPlayback values;
         auto display = test::gridDisplay(8, 8, 12, 14, padding);
-        test::addPattern(*display, {{0, 0}, {2, 3}}, 0, 0, 0, 0, false);
+        test::addPattern(*display, values, {{0, 0}, {2, 3}}, 0, 0, 0, 0, false);
         RecordingPainter painter;
-        playback::renderDisplay(display.get(), kNormal, painter);
+        playback::renderDisplay(display.get(), values, kNormal, painter);
         // Cell (2, 3) starts at (2 x 12 + 1, 3 x 14 + 1) = (25, 43).
         const std::vector<Rect> expected = {
             {1 + padding, 1 + padding, 13 - padding, 15 - padding},
@@ -130,10 +131,11 @@ TEST(RenderBoxes, paddingInsetsEachCellBoxOnEverySide)
 
 TEST(RenderBoxes, maximizedFrameShiftsEveryCellByTheCentredOrigin)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(8, 8, 12, 14, 1);
-    test::addPattern(*display, {{1, 1}}, 0, 0, 0, 0, false);
+    test::addPattern(*display, values, {{1, 1}}, 0, 0, 0, 0, false);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), {true, 1024, 768}, painter);
+    playback::renderDisplay(display.get(), values, {true, 1024, 768}, painter);
     EXPECT_EQ(painter.rects(), (std::vector<Rect>{{464 + 12 + 1, 328 + 14 + 1, 464 + 24 - 1, 328 + 28 - 1}}));
 }
 
@@ -141,21 +143,23 @@ TEST(RenderBoxes, aPaddingThatLeavesNoBoxDrawsNothingForThatCell)
 {
     for (const std::int32_t padding : {6, 7, 40}) {
         SCOPED_TRACE(padding);
+        test::StillPlayback values;
         auto display = test::gridDisplay(4, 4, 12, 20, padding);
-        test::addPattern(*display, {{0, 0}, {1, 2}}, 0, 0, 0, 0, false);
+        test::addPattern(*display, values, {{0, 0}, {1, 2}}, 0, 0, 0, 0, false);
         RecordingPainter painter;
-        playback::renderDisplay(display.get(), kNormal, painter);
+        playback::renderDisplay(display.get(), values, kNormal, painter);
         EXPECT_TRUE(painter.rects().empty());
     }
 }
 
 TEST(RenderDisplay, stoppedProgramDrawsEveryCellGreyWhateverTheValues)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(4, 4, 10, 10, 1);
-    test::addPattern(*display, {{0, 0}, {1, 0}}, 200, 100, 50, 128, true, 1);
-    test::addPattern(*display, {{2, 2}}, 0, 0, 0, 0, false);
+    test::addPattern(*display, values, {{0, 0}, {1, 0}}, 200, 100, 50, 128, true, 1);
+    test::addPattern(*display, values, {{2, 2}}, 0, 0, 0, 0, false);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), kNormal, painter);
+    playback::renderDisplay(display.get(), values, kNormal, painter);
     const auto colours = painter.coloursOfRects();
     ASSERT_EQ(colours.size(), 3u);
     for (const auto& c : colours)
@@ -166,14 +170,15 @@ TEST(RenderDisplay, playingOrPausedProgramDrawsEachPatternInTheColoursOfItsPhase
 {
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "playing");
+        test::StillPlayback values;
         auto display = test::gridDisplay(4, 4, 10, 10, 1);
-        test::addPattern(*display, {{0, 0}}, 200, 100, 50, 128, true);
-        test::addPattern(*display, {{1, 0}}, 200, 100, 50, 128, false);
-        test::addPattern(*display, {{2, 0}}, 200, 100, 50, 128, true, 1);
-        test::addPattern(*display, {{3, 0}}, 200, 100, 50, 128, false, 1);
-        test::markPlaying(*display, paused);
+        test::addPattern(*display, values, {{0, 0}}, 200, 100, 50, 128, true);
+        test::addPattern(*display, values, {{1, 0}}, 200, 100, 50, 128, false);
+        test::addPattern(*display, values, {{2, 0}}, 200, 100, 50, 128, true, 1);
+        test::addPattern(*display, values, {{3, 0}}, 200, 100, 50, 128, false, 1);
+        test::markPlaying(values, paused);
         RecordingPainter painter;
-        playback::renderDisplay(display.get(), kNormal, painter);
+        playback::renderDisplay(display.get(), values, kNormal, painter);
         const std::vector<Colours> expected = {
             {{200, 100, 50}, {200, 100, 50}},
             {{99, 49, 24}, {99, 49, 24}},
@@ -186,12 +191,13 @@ TEST(RenderDisplay, playingOrPausedProgramDrawsEachPatternInTheColoursOfItsPhase
 
 TEST(RenderDisplay, patternsAreDrawnInListOrderSoALaterOneCoversAnEarlierOne)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(4, 4, 10, 10, 0);
-    test::addPattern(*display, {{0, 0}, {1, 1}}, 10, 10, 10, 0, true);
-    test::addPattern(*display, {{1, 1}}, 20, 20, 20, 0, true);
-    test::markPlaying(*display);
+    test::addPattern(*display, values, {{0, 0}, {1, 1}}, 10, 10, 10, 0, true);
+    test::addPattern(*display, values, {{1, 1}}, 20, 20, 20, 0, true);
+    test::markPlaying(values);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), kNormal, painter);
+    playback::renderDisplay(display.get(), values, kNormal, painter);
     const std::vector<Command> expected = {
         Colours{grey(10), grey(10)}, Rect{1, 1, 11, 11},   Rect{11, 11, 21, 21},
         Colours{grey(20), grey(20)}, Rect{11, 11, 21, 21},
@@ -201,36 +207,39 @@ TEST(RenderDisplay, patternsAreDrawnInListOrderSoALaterOneCoversAnEarlierOne)
 
 TEST(RenderDisplay, aMutedPatternOfAFreshProgramIsDrawnBlackDuringPlay)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(4, 4, 10, 10, 1);
-    auto& muted = test::addPattern(*display, {{0, 0}}, 0, 0, 0, 0, false, 1);
+    auto& muted = test::addPattern(*display, values, {{0, 0}}, 0, 0, 0, 0, false, 1);
     muted.mute = 1;
-    test::markPlaying(*display);
+    test::markPlaying(values);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), kNormal, painter);
+    playback::renderDisplay(display.get(), values, kNormal, painter);
     EXPECT_EQ(painter.coloursOfRects(), (std::vector<Colours>{{grey(0), grey(0)}}));
 }
 
 TEST(RenderDisplay, aProgramWithoutCellPatternOrNoDisplayAtAllDrawsNothingAndTheRestStillDraws)
 {
+    test::StillPlayback values;
     RecordingPainter none;
-    playback::renderDisplay(nullptr, kNormal, none);
+    playback::renderDisplay(nullptr, values, kNormal, none);
     EXPECT_TRUE(none.commands.empty());
 
     auto display = test::gridDisplay(4, 4, 10, 10, 0);
-    auto& damaged = test::addPattern(*display, {{0, 0}}, 50, 50, 50, 0, true);
+    auto& damaged = test::addPattern(*display, values, {{0, 0}}, 50, 50, 50, 0, true);
     damaged.pattern.reset();
-    test::addPattern(*display, {{1, 0}}, 60, 60, 60, 0, true);
-    test::markPlaying(*display);
+    test::addPattern(*display, values, {{1, 0}}, 60, 60, 60, 0, true);
+    test::markPlaying(values);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), kNormal, painter);
+    playback::renderDisplay(display.get(), values, kNormal, painter);
     EXPECT_EQ(painter.commands, (std::vector<Command>{Colours{grey(60), grey(60)}, Rect{11, 1, 21, 11}}));
 }
 
 TEST(RenderDisplay, cellsFarOutsideTheThirtyTwoBitRangeAreSkippedWithoutOverflow)
 {
+    test::StillPlayback values;
     auto display = test::gridDisplay(4, 4, 1000000, 1000000, 0);
-    test::addPattern(*display, {{INT32_MAX, 0}, {0, INT32_MIN}, {1, 1}}, 0, 0, 0, 0, false);
+    test::addPattern(*display, values, {{INT32_MAX, 0}, {0, INT32_MIN}, {1, 1}}, 0, 0, 0, 0, false);
     RecordingPainter painter;
-    playback::renderDisplay(display.get(), kNormal, painter);
+    playback::renderDisplay(display.get(), values, kNormal, painter);
     EXPECT_EQ(painter.rects(), (std::vector<Rect>{{1000001, 1000001, 2000001, 2000001}}));
 }

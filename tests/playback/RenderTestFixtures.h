@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/CDisplay.h"
+#include "playback/PlaybackState.h"
 #include "playback/Renderer.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,9 +28,25 @@ inline std::unique_ptr<model::CDisplay> gridDisplay(std::int32_t columns, std::i
                                                                   .padding = padding});
 }
 
+//! The run-time values a renderer is shown, fixed by the test as the flicker engine would have
+//! left them: stopped, and every pattern at 0, until set otherwise.
+class StillPlayback final : public playback::PlaybackState
+{
+public:
+    playback::DisplayState displayState(const model::CDisplay&) const override { return display; }
+    playback::PatternState patternState(const model::CProgram& program) const override
+    {
+        const auto it = patterns.find(&program);
+        return it != patterns.end() ? it->second : playback::PatternState{};
+    }
+
+    playback::DisplayState display;
+    std::map<const model::CProgram*, playback::PatternState> patterns;
+};
+
 //! Appends a pattern program over cells (column, row) with the current values a flicker step
-//! would have left, and returns it.
-inline model::CProgram& addPattern(model::CDisplay& display,
+//! would have left (kept in values), and returns it.
+inline model::CProgram& addPattern(model::CDisplay& display, StillPlayback& values,
                                    std::initializer_list<std::pair<std::int32_t, std::int32_t>> cells,
                                    std::int32_t red, std::int32_t green, std::int32_t blue,
                                    std::int32_t contrast, bool on, std::int32_t border = 0)
@@ -38,20 +56,21 @@ inline model::CProgram& addPattern(model::CDisplay& display,
     program->pattern->border = border;
     for (const auto& [column, row] : cells)
         program->pattern->addCell(column, row);
-    program->run.red = red;
-    program->run.green = green;
-    program->run.blue = blue;
-    program->run.contrast = contrast;
-    program->run.on = on;
+    playback::PatternState& run = values.patterns[program.get()];
+    run.red = red;
+    run.green = green;
+    run.blue = blue;
+    run.contrast = contrast;
+    run.on = on;
     model::CProgram& ref = *program;
     display.appendProgram(std::move(program));
     return ref;
 }
 
-inline void markPlaying(model::CDisplay& display, bool paused = false)
+inline void markPlaying(StillPlayback& values, bool paused = false)
 {
-    display.run.playing = true;
-    display.run.paused = paused;
+    values.display.playing = true;
+    values.display.paused = paused;
 }
 
 } // namespace glimra::test

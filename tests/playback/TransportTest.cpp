@@ -18,7 +18,7 @@ using ::testing::Return;
 
 namespace {
 
-class MockSound : public SoundControl
+class MockSound : public TransportSound
 {
 public:
     MOCK_METHOD(bool, StartSound, (), (override));
@@ -35,6 +35,12 @@ struct Rig
     explicit Rig(std::unique_ptr<model::CDisplay> d) : display(std::move(d)), transport(timers, host)
     {
         transport.setDisplay(display.get());
+    }
+    //! What the transport's engine knows of the display and of its pattern index now.
+    DisplayState displayState() const { return transport.engine().displayState(*display); }
+    PatternState state(std::size_t index) const
+    {
+        return transport.engine().patternState(display->program(index));
     }
     std::unique_ptr<model::CDisplay> display;
     ManualTimerService timers;
@@ -132,7 +138,7 @@ TEST(Transport, playWhilePausedResumesAndPlayWhilePlayingRestarts)
 {
     Rig rig(flatDisplay(1, 60000, 500));
     MockSound sound;
-    rig.transport.setSoundControl(&sound);
+    rig.transport.setSound(&sound);
     {
         InSequence order;
         EXPECT_CALL(sound, StopSound());
@@ -153,7 +159,7 @@ TEST(Transport, playWhilePausedResumesAndPlayWhilePlayingRestarts)
     rig.timers.advance(1000);
     rig.transport.start();
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
-    rig.transport.setSoundControl(nullptr);
+    rig.transport.setSound(nullptr);
 }
 
 TEST(Transport, withoutARepaintTimerItShowsTheMessageAndStops)
@@ -177,7 +183,7 @@ TEST(Transport, aDisplayStartThatFailsPartWayStillRepaints)
     EXPECT_FALSE(rig.transport.isPlaying());
     EXPECT_NE(rig.transport.repaintTimer(), 0u);
     EXPECT_TRUE(rig.host.messages.empty());
-    EXPECT_TRUE(rig.display->program(0).run.running.load());
+    EXPECT_TRUE(rig.state(0).running);
 }
 
 TEST(Transport, jumpingWhilePlayingMovesTheClockAndRestartsTheSoundThere)
@@ -187,29 +193,29 @@ TEST(Transport, jumpingWhilePlayingMovesTheClockAndRestartsTheSoundThere)
     display->program(0).envelope(model::kRed).setNodes({{0, 0}, {60000, 240}});
     Rig rig(std::move(display));
     ::testing::NiceMock<MockSound> sound;
-    rig.transport.setSoundControl(&sound);
+    rig.transport.setSound(&sound);
     rig.transport.start();
     rig.timers.advance(1000);
 
-    auto& run = rig.display->run;
     const auto atJumpTime = [&](std::int32_t ms) {
         EXPECT_EQ(ms, 30000);
-        EXPECT_EQ(static_cast<std::int32_t>(run.pauseTime.load() - run.startTime.load()), 30000);
+        const DisplayState run = rig.displayState();
+        EXPECT_EQ(static_cast<std::int32_t>(run.pauseTime - run.startTime), 30000);
         return true;
     };
     EXPECT_CALL(sound, isPrepared()).WillOnce(Return(true));
     EXPECT_CALL(sound, restartOggAt(30000)).WillOnce(Invoke(atJumpTime));
     EXPECT_CALL(sound, restartMidiAt(30000)).WillOnce(Invoke(atJumpTime));
     rig.transport.jumpTo(30);
-    EXPECT_EQ(run.pauseTime.load(), 0u);
+    EXPECT_EQ(rig.displayState().pauseTime, 0u);
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
-    EXPECT_EQ(rig.display->program(1).run.startTime.load(), run.startTime.load());
+    EXPECT_EQ(rig.state(1).startTime, rig.displayState().startTime);
 
     // The running pattern keeps its timer; its next step samples the new time.
     rig.timers.advance(400);
-    EXPECT_GE(rig.display->program(0).run.red.load(), 120);
+    EXPECT_GE(rig.state(0).red, 120);
     testing::Mock::VerifyAndClearExpectations(&sound);
-    rig.transport.setSoundControl(nullptr);
+    rig.transport.setSound(nullptr);
 }
 
 TEST(Transport, jumpingWhilePausedShowsTheNewValuesAndResumesFromThere)
@@ -218,24 +224,23 @@ TEST(Transport, jumpingWhilePausedShowsTheNewValuesAndResumesFromThere)
     display->program(0).envelope(model::kRed).setNodes({{0, 0}, {60000, 240}});
     display->program(0).envelope(model::kFlicker).setNodes({{0, 500}, {60000, 200}});
     Rig rig(std::move(display));
-    auto& program = rig.display->program(0);
     rig.transport.start();
     rig.timers.advance(5000);
     rig.transport.pause();
-    const bool onAtPause = program.run.on.load();
+    const bool onAtPause = rig.state(0).on;
 
     rig.transport.jumpTo(30);
     EXPECT_TRUE(rig.transport.isPaused());
-    EXPECT_EQ(program.run.red.load(), 120);
-    EXPECT_EQ(program.run.period.load(), 350);
-    EXPECT_EQ(program.run.on.load(), onAtPause);
+    EXPECT_EQ(rig.state(0).red, 120);
+    EXPECT_EQ(rig.state(0).period, 350);
+    EXPECT_EQ(rig.state(0).on, onAtPause);
     EXPECT_EQ(rig.host.repaints.load(), 501); // 5 s of ticks at 10 ms, then the jump's
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
 
     rig.timers.advance(3000);
     rig.transport.start();
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
-    EXPECT_EQ(program.run.red.load(), 120);
+    EXPECT_EQ(rig.state(0).red, 120);
 }
 
 TEST(Transport, jumpingWhileStoppedDoesNothing)
@@ -243,9 +248,32 @@ TEST(Transport, jumpingWhileStoppedDoesNothing)
     Rig rig(flatDisplay(1, 60000, 500));
     rig.timers.advance(1000);
     rig.transport.jumpTo(30);
-    EXPECT_EQ(rig.display->run.startTime.load(), 0u);
-    EXPECT_EQ(rig.display->program(0).run.startTime.load(), 0u);
+    EXPECT_EQ(rig.displayState().startTime, 0u);
+    EXPECT_EQ(rig.state(0).startTime, 0u);
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
+}
+
+TEST(Transport, settingAnotherDisplayForgetsThePreviousOneSoThatItMayBeDestroyed)
+{
+    Rig rig(flatDisplay(2, 60000, 500));
+    rig.transport.start();
+    rig.timers.advance(1000);
+    ASSERT_EQ(rig.state(0).red, 200);
+
+    auto previous = std::move(rig.display);
+    rig.display = flatDisplay(1, 60000, 500);
+    rig.transport.setDisplay(rig.display.get());
+    EXPECT_EQ(rig.timers.armedCount(), 1u); // the repaint only: the patterns' timers are gone
+    EXPECT_EQ(rig.timers.periodBegins(), rig.timers.periodEnds());
+    const FlickerEngine& engine = rig.transport.engine();
+    EXPECT_FALSE(engine.displayState(*previous).playing);
+    for (const auto& program : previous->programs) {
+        EXPECT_FALSE(engine.patternState(*program).running);
+        EXPECT_EQ(engine.patternState(*program).red, 0); // its run record is released
+    }
+    previous.reset();
+    rig.timers.advance(1000);
+    EXPECT_EQ(rig.host.stops.load(), 0);
 }
 
 TEST(Transport, everyOperationFailsWithoutADisplay)

@@ -18,6 +18,7 @@ using glimra::sound::BinauralGenerator;
 using glimra::sound::FakeAudioOutput;
 using glimra::sound::SoundControl;
 using glimra::sound::VolumeService;
+using glimra::test::FakeLightShow;
 using glimra::test::FakeSoundHost;
 using glimra::test::programWithPeriods;
 using glimra::test::RecordingMidiPlayer;
@@ -35,11 +36,14 @@ constexpr std::int32_t kMidi = model::kSoundMidi;
 class SoundControlTest : public testing::Test
 {
 protected:
-    //! Installs a program and runs InitSound as the view does when it is created.
+    //! Installs a program, each of its patterns at the flicker period it starts with, and
+    //! runs InitSound as the view does when it is created.
     void init(std::unique_ptr<model::CDisplay> program)
     {
         display = std::move(program);
+        show.showPeriodsOf(*display);
         control.setDisplay(display.get());
+        control.setLightShow(&show);
         control.InitSound();
         output.clearCalls();
         midi.calls.clear();
@@ -49,6 +53,7 @@ protected:
     VolumeService volume;
     RecordingMidiPlayer midi;
     FakeSoundHost host;
+    FakeLightShow show;
     SoundControl control{output, volume, midi, host};
     std::unique_ptr<model::CDisplay> display;
 };
@@ -187,8 +192,8 @@ TEST_F(SoundControlTest, noWaveSourcePlaysMidiAlone)
     init(programWithPeriods({200}, kMidi, -1));
     display->midiFile = "tune.mid";
     EXPECT_TRUE(control.StartSound());
-    display->run.startTime = 1000;
-    display->run.pauseTime = 13345;
+    show.startTime = 1000;
+    show.pauseTime = 13345;
     EXPECT_TRUE(control.PauseSound());
     EXPECT_TRUE(control.ResumeSound());
     EXPECT_TRUE(control.StopSound());
@@ -217,8 +222,8 @@ TEST_F(SoundControlTest, binauralPauseAndResumeKeepThePairAndPositionsAndFollowA
     EXPECT_TRUE(control.PauseSound());
     EXPECT_FALSE(host.following);
     EXPECT_FALSE(output.isRunning());
-    display->run.startTime = 500;
-    display->run.pauseTime = 2500;
+    show.startTime = 500;
+    show.pauseTime = 2500;
     EXPECT_TRUE(control.ResumeSound());
     EXPECT_TRUE(host.following);
     EXPECT_EQ(control.binaural().currentPair(), 0);
@@ -226,7 +231,7 @@ TEST_F(SoundControlTest, binauralPauseAndResumeKeepThePairAndPositionsAndFollowA
     EXPECT_THAT(output.calls(), ElementsAre("open 44100 2 512", "start", "stop", "start"));
 
     // The flicker engine has moved the pattern to 100 ms: the next follow switches beat.
-    display->program(0).run.period = 100;
+    show.periods[0] = 100;
     control.follow();
     EXPECT_EQ(control.binaural().currentPair(), 13);
 }
@@ -235,7 +240,7 @@ TEST_F(SoundControlTest, followSwitchesOnlyWhileTheToneRuns)
 {
     init(programWithPeriods({1000}, kBinaural, 0));
     ASSERT_TRUE(control.StartSound());
-    display->program(0).run.period = 60;
+    show.periods[0] = 60;
     control.StopSound();
     control.follow();
     EXPECT_EQ(control.binaural().currentPair(), 0);
@@ -402,8 +407,8 @@ TEST_F(SoundControlTest, oggResumesAtTheStartOfThePausedSecond)
     EXPECT_EQ(secondHeard(output.rendered()), 0);
 
     // Paused at program time 12.7 s.
-    display->run.startTime = 100000;
-    display->run.pauseTime = 112700;
+    show.startTime = 100000;
+    show.pauseTime = 112700;
     ASSERT_TRUE(control.PauseSound());
     EXPECT_FALSE(output.isRunning());
     output.clearRendered();

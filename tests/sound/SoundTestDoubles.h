@@ -4,6 +4,7 @@
 
 #include "messages/MessageTable.h"
 #include "model/CDisplay.h"
+#include "sound/LightShow.h"
 #include "sound/MidiPlayer.h"
 #include "sound/SoundHost.h"
 
@@ -72,6 +73,33 @@ public:
     bool prepareSucceeds = true;
 };
 
+//! The light show beside the sound, as the flicker engine would have left it: the display's
+//! start and pause times (clock ms) and each pattern's current flicker period (ms).
+class FakeLightShow : public sound::LightShow
+{
+public:
+    std::int32_t pausedProgramTime() const override
+    {
+        return static_cast<std::int32_t>(pauseTime - startTime);
+    }
+    std::int32_t flickerPeriod(std::size_t index) const override
+    {
+        return index < periods.size() ? periods[index] : 0;
+    }
+
+    //! Each pattern of display showing the period of its flicker envelope at time 0.
+    void showPeriodsOf(const model::CDisplay& display)
+    {
+        periods.clear();
+        for (const auto& program : display.programs)
+            periods.push_back(program->envelope(model::kFlicker).valueAt(0));
+    }
+
+    std::uint32_t startTime = 0;
+    std::uint32_t pauseTime = 0;
+    std::vector<std::int32_t> periods;
+};
+
 //! A program of patterns whose flicker envelopes hold one period each (ms), with the given
 //! sound options and sound pattern.
 inline std::unique_ptr<model::CDisplay> programWithPeriods(const std::vector<std::int32_t>& periods,
@@ -82,7 +110,6 @@ inline std::unique_ptr<model::CDisplay> programWithPeriods(const std::vector<std
     for (std::int32_t period : periods) {
         auto program = std::make_unique<model::CProgram>();
         program->envelope(model::kFlicker).addNode(0, period);
-        program->run.period = period;
         display->appendProgram(std::move(program));
     }
     display->soundOptions = soundOptions;

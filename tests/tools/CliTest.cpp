@@ -113,7 +113,7 @@ TEST(CliRoundTrip, dumpThenBuildGivesBackTheSameBytes)
     ASSERT_GE(last, 0) << error;
     for (int i = 0; i <= last; ++i)
         cases.push_back({"preset " + std::to_string(i),
-                         [&presets, i] { return glimra::model::DisplayFromPreset(presets, i, nullptr); }});
+                         [&presets, i] { return glimra::model::DisplayFromPreset(presets, i); }});
 
     TempFolder dir;
     for (const Case& c : cases) {

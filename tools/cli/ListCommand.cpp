@@ -14,8 +14,11 @@ std::string minutesAndSeconds(std::int32_t ms)
 {
     const std::int64_t seconds = std::llabs(static_cast<std::int64_t>(ms)) / 1000;
     const std::int64_t rest = seconds % 60;
-    return (ms < 0 ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") +
-           std::to_string(rest);
+    // Appended piece by piece: GCC 12 at -O3 wrongly reports overlapping copies in a chain
+    // of operator+ that starts from a short literal.
+    std::string text(ms < 0 ? "-" : "");
+    text.append(std::to_string(seconds / 60)).append(rest < 10 ? ":0" : ":").append(std::to_string(rest));
+    return text;
 }
 
 } // namespace
