@@ -60,6 +60,18 @@ json.dump({"presets": [show]}, open(sys.argv[2], "w"))
 mkdir "$WORK/shows"
 "$CLI" build "$WORK/show.json" -o "$WORK/shows/installed show.glm"
 
+# A failure after the program started shows what it printed.
+fail_with_log() {
+    if [ -s "$WORK/glimra.log" ]; then
+        sed 's/^/  glimra: /' "$WORK/glimra.log" >&2
+    fi
+    if ! kill -0 "$GLIMRA_PID" 2>/dev/null; then
+        wait "$GLIMRA_PID" 2>/dev/null && echo "  glimra ended with status 0" >&2 ||
+            echo "  glimra ended with status $?" >&2
+    fi
+    fail "$@"
+}
+
 # ---- the installed program with the file ----
 (cd "$WORK" && exec "$PREFIX/bin/glimra" "shows/installed show.glm" 2>"$WORK/glimra.log") &
 GLIMRA_PID=$!
@@ -74,7 +86,7 @@ for _ in $(seq 200); do
 done
 if [ -z "$WID" ]; then
     xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
-    fail "no window titled 'Glimra - Installed Show' appeared"
+    fail_with_log "no window titled 'Glimra - Installed Show' appeared"
 fi
 eval "$(xdotool getwindowgeometry --shell "$WID")" # X, Y, WIDTH, HEIGHT
 SHOT=$OUT_DIR/glimra-installed.png
@@ -89,4 +101,4 @@ for _ in $(seq 20); do
     sleep 0.5
 done
 cat "$WORK/check.txt" >&2
-fail "the screenshot does not show the program ($SHOT)"
+fail_with_log "the screenshot does not show the program ($SHOT)"
