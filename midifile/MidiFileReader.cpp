@@ -1,7 +1,9 @@
 #include "midifile/MidiFileReader.h"
 
+#include "model/FileAccess.h"
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -238,25 +240,30 @@ bool MidiFileReader::readTrack(std::span<const std::uint8_t> track, int index, H
 bool MidiFileReader::readFile(const std::filesystem::path& path, Handler& handler)
 {
     m_error.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return fail(path.string() + " is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("cannot open " + path.string());
-    // Read in steps rather than by a size asked in advance: the size of a pipe or a device
-    // is not known, and a file may change while it is read.
+    int error = 0;
+    std::FILE* file = model::openRegularFile(path, error);
+    if (file == nullptr)
+        return fail(error == EISDIR ? path.string() + " is a folder" : "cannot open " + path.string());
+    // Read in steps rather than by a size asked in advance: a file may change while it is read.
     std::vector<std::uint8_t> bytes;
     constexpr std::size_t kStep = 1 << 16;
-    while (in) {
+    bool failed = false;
+    for (;;) {
         const std::size_t old = bytes.size();
-        if (old >= kMaxFileSize)
+        if (old >= kMaxFileSize) {
+            std::fclose(file);
             return fail(path.string() + " is too large to be a MIDI file");
+        }
         bytes.resize(old + kStep);
-        in.read(reinterpret_cast<char*>(bytes.data() + old), static_cast<std::streamsize>(kStep));
-        bytes.resize(old + static_cast<std::size_t>(in.gcount()));
+        const std::size_t got = std::fread(bytes.data() + old, 1, kStep, file);
+        bytes.resize(old + got);
+        if (got < kStep) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
     }
-    if (in.bad())
+    std::fclose(file);
+    if (failed)
         return fail("cannot read " + path.string());
     return read(std::span<const std::uint8_t>(bytes), handler);
 }

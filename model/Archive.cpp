@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <system_error>
 
 #ifndef _WIN32
@@ -110,22 +111,23 @@ std::size_t MemorySource::read(char* data, std::size_t size)
 
 FileSource::FileSource(const std::filesystem::path& path) : m_path(path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FileError::fromErrno(EISDIR, path);
-    errno = 0;
-    m_file = std::fopen(path.string().c_str(), "rb");
+    int error = 0;
+    m_file = openRegularFile(path, error);
     if (m_file == nullptr)
-        throw FileError::fromErrno(errno, path);
+        throw FileError::fromErrno(error, path);
     // The archive hands over 4 096-byte blocks; the file layer gathers them into fewer system
     // calls.
     std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
+    struct stat st
+    {
+    };
+    if (::fstat(::fileno(m_file), &st) != 0) {
+        const int err = errno;
         std::fclose(m_file);
-        throw FileError::fromErrno(ec.value(), path);
+        m_file = nullptr;
+        throw FileError::fromErrno(err, path);
     }
-    m_size = size;
+    m_size = static_cast<std::uint64_t>(st.st_size);
 }
 
 FileSource::~FileSource()
@@ -146,40 +148,23 @@ std::size_t FileSource::read(char* data, std::size_t size)
     return n;
 }
 
-FileSink::FileSink(const std::filesystem::path& path) : m_path(path)
+FileSink::FileSink(const std::filesystem::path& path) : m_file(std::make_unique<ReplacingFile>(path))
 {
-    errno = 0;
-    m_file = std::fopen(path.string().c_str(), "wb");
-    if (m_file == nullptr)
-        throw FileError::fromErrno(errno, path);
-    std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
+    std::setvbuf(m_file->stream(), nullptr, _IOFBF, kFileBufferSize);
 }
 
-FileSink::~FileSink()
-{
-    if (m_file != nullptr)
-        std::fclose(m_file);
-}
+FileSink::~FileSink() = default;
 
 void FileSink::write(const char* data, std::size_t size)
 {
     errno = 0;
-    if (std::fwrite(data, 1, size, m_file) != size)
-        throw FileError::fromErrno(errno != 0 ? errno : EIO, m_path);
+    if (std::fwrite(data, 1, size, m_file->stream()) != size)
+        m_file->fail(errno);
 }
 
 void FileSink::close()
 {
-    errno = 0;
-    bool ok = std::fflush(m_file) == 0;
-#ifndef _WIN32
-    ok = ok && ::fsync(fileno(m_file)) == 0;
-#endif
-    const int err = errno;
-    ok = std::fclose(m_file) == 0 && ok;
-    m_file = nullptr;
-    if (!ok)
-        throw FileError::fromErrno(err != 0 ? err : errno, m_path);
+    m_file->commit();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CObject.h"
+#include "FileAccess.h"
 
 #include <array>
 #include <cstddef>
@@ -96,7 +97,8 @@ private:
     std::string m_bytes;
 };
 
-//! A file opened for reading; throws FileError when it cannot be opened.
+//! A file opened for reading by the one rule for reading (openRegularFile); throws FileError
+//! when it cannot be opened.
 class FileSource final : public ByteSource
 {
 public:
@@ -114,7 +116,8 @@ private:
     std::uint64_t m_pos = 0;
 };
 
-//! A file created (or truncated) for writing; throws FileError on any failure.
+//! A file written to take path's place (see ReplacingFile): until close() succeeds, path
+//! keeps what it held. Throws FileError on any failure.
 class FileSink final : public ByteSink
 {
 public:
@@ -123,12 +126,12 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
     void write(const char* data, std::size_t size) override;
-    //! Flushes to the disk and closes; a failure here is a failure of the whole write.
+    //! Flushes to the disk and puts the file in path's place; a failure here is a failure of
+    //! the whole write.
     void close();
 
 private:
-    std::FILE* m_file = nullptr;
-    std::filesystem::path m_path;
+    std::unique_ptr<ReplacingFile> m_file;
 };
 
 //! The object archive: a forward-only byte stream in one direction, with a 4 096-byte

@@ -1,5 +1,7 @@
 #include "offline/WavFileWriter.h"
 
+#include "model/Archive.h"
+
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -57,12 +59,7 @@ bool WavFileWriter::fail(const std::string& what)
 
 void WavFileWriter::discard()
 {
-    if (!m_file)
-        return;
-    std::fclose(m_file);
-    m_file = nullptr;
-    std::error_code ec;
-    std::filesystem::remove(m_path, ec);
+    m_file.reset();
 }
 
 bool WavFileWriter::open(const std::filesystem::path& path, std::uint32_t sampleRate, int channels)
@@ -72,14 +69,17 @@ bool WavFileWriter::open(const std::filesystem::path& path, std::uint32_t sample
     m_sampleRate = sampleRate;
     m_channels = channels;
     m_dataBytes = 0;
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
-        return fail("cannot create " + path.string() + ": " + std::strerror(errno));
+    try {
+        m_file = std::make_unique<model::ReplacingFile>(path);
+    } catch (const model::FileError& e) {
+        return fail("cannot create " + path.string() + ": " + std::strerror(e.code()));
+    }
     // The header is written again with the sizes at the end.
     const auto h = header(sampleRate, channels, 0);
-    if (std::fwrite(h.data(), 1, h.size(), m_file) != h.size()) {
+    if (std::fwrite(h.data(), 1, h.size(), m_file->stream()) != h.size()) {
+        const std::string why = std::strerror(errno);
         discard();
-        return fail("cannot write " + path.string() + ": " + std::strerror(errno));
+        return fail("cannot write " + path.string() + ": " + why);
     }
     return true;
 }
@@ -100,7 +100,7 @@ bool WavFileWriter::write(const std::int16_t* samples, std::size_t frames)
             put16(m_bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
         bytes = m_bytes.data();
     }
-    if (std::fwrite(bytes, 2, count, m_file) != count) {
+    if (std::fwrite(bytes, 2, count, m_file->stream()) != count) {
         const std::string why = std::strerror(errno);
         discard();
         return fail("cannot write " + m_path.string() + ": " + why);
@@ -114,18 +114,19 @@ bool WavFileWriter::finish()
     if (!m_file)
         return fail("no file is open");
     const auto h = header(m_sampleRate, m_channels, static_cast<std::uint32_t>(m_dataBytes));
-    bool ok = std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), m_file) == h.size();
-    int err = errno;
-    if (std::fclose(m_file) != 0 && ok) {
-        ok = false;
-        err = errno;
+    std::FILE* file = m_file->stream();
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file) != h.size()) {
+        const std::string why = std::strerror(errno);
+        discard();
+        return fail("cannot write " + m_path.string() + ": " + why);
     }
-    m_file = nullptr;
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-        return fail("cannot write " + m_path.string() + ": " + std::strerror(err));
+    try {
+        m_file->commit();
+    } catch (const model::FileError& e) {
+        discard();
+        return fail("cannot write " + m_path.string() + ": " + std::strerror(e.code()));
     }
+    m_file.reset();
     return true;
 }
 

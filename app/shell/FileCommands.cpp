@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "model/Archive.h"
 #include "model/Cp1252.h"
+#include "model/FileAccess.h"
 #include "model/ProgramFile.h"
 #include "playback/QtPainter.h"
 #include "playback/Renderer.h"
@@ -36,19 +37,12 @@ QString programName(const model::CDisplay& display)
     return QString::fromStdString(model::cp1252ToUtf8(display.name));
 }
 
-// Whether a program file can be made at target: its folder exists and may be written in, and
-// a file already there is a file that may be replaced. The new file is made beside the old
-// one and renamed over it, so the folder must take new files even when the old one exists.
+// Whether a program file can be made at target, by the rules every write of the program
+// follows (a folder that takes new files; a regular, writable file if one is there).
 bool canCreate(const std::filesystem::path& target)
 {
-    std::error_code ec;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        return false;
-    const auto status = std::filesystem::status(target, ec);
-    if (!std::filesystem::exists(status))
-        return true;
-    return std::filesystem::is_regular_file(status) && ::access(target.c_str(), W_OK) == 0;
+    int error = 0;
+    return !model::replaceableFile(target, error).empty();
 }
 
 } // namespace
@@ -170,14 +164,8 @@ bool FileCommands::SaveProgram(bool askForName)
         path = QFileInfo(path).absoluteFilePath();
     }
 
-    std::filesystem::path target = toPath(path);
-    std::error_code ec;
     // Saving through a link writes the file it points at and keeps the link.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
-        const auto real = std::filesystem::weakly_canonical(target, ec);
-        if (!ec)
-            target = real;
-    }
+    const std::filesystem::path target = toPath(path);
     if (!canCreate(target)) {
         m_boxes.warning(&m_view, QStringLiteral("Save failed (problem creating file)!"));
         return false;
