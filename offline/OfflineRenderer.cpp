@@ -28,7 +28,8 @@ struct OfflineRenderer::Sources
 {
     SoundControl::WaveSource source = SoundControl::WaveSource::None;
     BinauralGenerator binaural;
-    OggVorbisSource ogg;
+    // Decoded on the rendering thread as it asks, so that no sample is ever missing.
+    OggVorbisSource ogg{nullptr, OggVorbisSource::Decoding::OnCallerThread};
     bool oggOver = false;
     std::vector<std::int16_t> mono; // one block of a mono Ogg file
     bool midiOn = false;

@@ -70,7 +70,9 @@ std::int16_t clampToSample(std::int32_t v)
 
 } // namespace
 
-OggVorbisSource::OggVorbisSource(const VolumeService* volume) : m_volume(volume) {}
+OggVorbisSource::OggVorbisSource(const VolumeService* volume, Decoding decoding)
+    : m_volume(volume), m_decoding(decoding)
+{}
 
 OggVorbisSource::~OggVorbisSource()
 {
@@ -97,10 +99,17 @@ OggVorbisSource::OpenResult OggVorbisSource::open(const std::filesystem::path& p
     m_decoder = std::move(decoder);
     m_channels = info->channels;
     m_rate = info->rate;
-    m_staging.assign(static_cast<std::size_t>(m_channels) * kFramesPerBuffer + kReadBytes / 2, 0);
-    m_fill = 0;
+    // About a second of music; never less than a few buffers, so that a caller decoding for
+    // itself always finds room for one more read while a buffer's worth waits.
+    const std::size_t frames = std::max<std::size_t>(static_cast<std::size_t>(m_rate), 4 * kFramesPerBuffer);
+    m_ahead.reset(frames * static_cast<std::size_t>(outputChannels()));
+    m_endQueued.store(false, std::memory_order_relaxed);
+    m_underruns.store(0, std::memory_order_relaxed);
+    m_section = 0;
+    m_failedReads = 0;
     m_pastEnd = false;
     setUpMix();
+    startDecoding();
     return OpenResult::Opened;
 }
 
@@ -124,13 +133,14 @@ void OggVorbisSource::setUpMix()
 
 void OggVorbisSource::close()
 {
+    stopDecoding();
     if (m_decoder)
         ov_clear(&m_decoder->file); // closes the file too
     m_decoder.reset();
     m_channels = 0;
     m_rate = 0;
-    m_fill = 0;
-    m_staging.clear();
+    m_ahead.reset(0);
+    m_endQueued.store(false, std::memory_order_relaxed);
     m_mix.clear();
 }
 
@@ -141,7 +151,11 @@ bool OggVorbisSource::isOpen() const
 
 void OggVorbisSource::seek(double seconds)
 {
-    m_fill = 0;
+    stopDecoding();
+    // Neither the decoder thread nor a callback runs now: both ends of the queue are ours.
+    m_ahead.clear();
+    m_endQueued.store(false, std::memory_order_relaxed);
+    m_failedReads = 0;
     m_pastEnd = false;
     if (!m_decoder)
         return;
@@ -149,58 +163,120 @@ void OggVorbisSource::seek(double seconds)
     // be over, not go on from wherever it had got to.
     if (ov_time_seek(&m_decoder->file, seconds) != 0 && seconds >= ov_time_total(&m_decoder->file, -1))
         m_pastEnd = true;
+    startDecoding();
 }
 
-bool OggVorbisSource::decodeUntil(std::size_t needBytes)
+void OggVorbisSource::startDecoding()
 {
-    constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
-    char* staging = reinterpret_cast<char*>(m_staging.data());
-    if (m_pastEnd)
-        return false;
-    int failedReads = 0;
-    while (m_fill < needBytes) {
-        const long got =
-            ov_read(&m_decoder->file, staging + m_fill, kReadBytes, kBigEndian, 2, 1, &m_section);
-        if (got == 0)
-            return false;
-        if (got < 0) {
-            // A gap or a damaged page: nothing to count as data; the next read goes on
-            // after it, unless the damage does not end.
-            if (++failedReads >= kMaxFailedReads)
-                return false;
+    if (m_decoding != Decoding::AheadOnWorker || !m_decoder)
+        return;
+    m_stopWorker = false;
+    m_worker = std::thread([this] { decodeLoop(); });
+}
+
+void OggVorbisSource::stopDecoding()
+{
+    if (!m_worker.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopWorker = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+void OggVorbisSource::decodeLoop()
+{
+    std::unique_lock lock(m_mutex);
+    // Looks for room often while the music plays, less and less often while nothing drains
+    // the queue (a paused or stopped stream), down to a rate that still keeps a full queue's
+    // second of music from running out.
+    std::chrono::milliseconds poll = kRefillPoll;
+    while (!m_stopWorker) {
+        if (m_ahead.writeAvailable() < kMaxReadSamples) {
+            m_wake.wait_for(lock, poll);
+            poll = std::min(2 * poll, kIdlePoll);
             continue;
         }
-        failedReads = 0;
-        m_fill += static_cast<std::size_t>(got);
+        poll = kRefillPoll;
+        lock.unlock();
+        const bool more = decodeOneRead();
+        lock.lock();
+        m_progress.notify_all();
+        // Once the end is queued nothing is left to decode until a seek, which starts a new
+        // decoder thread.
+        if (!more)
+            return;
     }
-    return true;
 }
 
-void OggVorbisSource::emitFrames(std::int16_t* out, std::size_t frames, std::int32_t gain) const
+void OggVorbisSource::queueEnd()
 {
+    m_endQueued.store(true, std::memory_order_release);
+}
+
+bool OggVorbisSource::decodeOneRead()
+{
+    constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    if (m_pastEnd) {
+        queueEnd();
+        return false;
+    }
+    const long got = ov_read(&m_decoder->file, reinterpret_cast<char*>(m_read.data()), kReadBytes, kBigEndian,
+                             2, 1, &m_section);
+    if (got == 0) {
+        queueEnd();
+        return false;
+    }
+    if (got < 0) {
+        // A gap or a damaged page: nothing to count as data; the next read goes on after it,
+        // unless the damage does not end.
+        if (++m_failedReads < kMaxFailedReads)
+            return true;
+        queueEnd();
+        return false;
+    }
+    m_failedReads = 0;
     const auto channels = static_cast<std::size_t>(m_channels);
-    const std::int16_t* in = m_staging.data();
+    const std::size_t frames = static_cast<std::size_t>(got) / (channels * sizeof(std::int16_t));
     if (m_mix.empty()) {
-        const std::size_t samples = frames * channels;
-        if (gain == VolumeService::kUnityGain) {
-            std::memcpy(out, in, samples * sizeof(std::int16_t));
-        } else {
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = VolumeService::scale(in[i], gain);
-        }
-        return;
+        m_ahead.write(m_read.data(), frames * channels);
+        return true;
     }
     for (std::size_t f = 0; f < frames; ++f) {
-        const std::int16_t* frame = in + f * channels;
+        const std::int16_t* frame = m_read.data() + f * channels;
         std::int32_t left = 0;
         std::int32_t right = 0;
         for (std::size_t c = 0; c < channels; ++c) {
             left += frame[c] * m_mix[c][0];
             right += frame[c] * m_mix[c][1];
         }
-        out[2 * f] = VolumeService::scale(clampToSample(left >> kMixShift), gain);
-        out[2 * f + 1] = VolumeService::scale(clampToSample(right >> kMixShift), gain);
+        m_mixed[2 * f] = clampToSample(left >> kMixShift);
+        m_mixed[2 * f + 1] = clampToSample(right >> kMixShift);
     }
+    m_ahead.write(m_mixed.data(), 2 * frames);
+    return true;
+}
+
+RenderResult OggVorbisSource::play(std::int16_t* out, std::size_t frames, std::int32_t gain)
+{
+    // The end flag first: once it is seen, everything the decoder queued before it is in
+    // the queue too, so a short read then means the end and not an underrun.
+    const bool endQueued = m_endQueued.load(std::memory_order_acquire);
+    const std::size_t wanted = frames * static_cast<std::size_t>(outputChannels());
+    const std::size_t got = m_ahead.read(out, wanted);
+    if (gain != VolumeService::kUnityGain) {
+        for (std::size_t i = 0; i < got; ++i)
+            out[i] = VolumeService::scale(out[i], gain);
+    }
+    if (got == wanted)
+        return RenderResult::Continue;
+    std::fill(out + got, out + wanted, std::int16_t{0});
+    if (endQueued)
+        return RenderResult::Complete;
+    m_underruns.fetch_add(1, std::memory_order_relaxed);
+    return RenderResult::Continue;
 }
 
 RenderResult OggVorbisSource::renderOnAudioThread(std::int16_t* out, std::size_t frames)
@@ -211,26 +287,47 @@ RenderResult OggVorbisSource::renderOnAudioThread(std::int16_t* out, std::size_t
         return RenderResult::Complete;
     }
     const std::int32_t gain = m_volume ? m_volume->waveGain() : VolumeService::kUnityGain;
-    const std::size_t frameBytes = static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
-    // The stream asks for kFramesPerBuffer at a time; offline callers may ask for more.
+    if (m_decoding == Decoding::AheadOnWorker)
+        return play(out, frames, gain);
+    // Decoding here, one buffer at a time: decode until the buffer is covered or the end is
+    // queued, then take it as a callback would.
     for (std::size_t done = 0; done < frames;) {
         const std::size_t chunk = std::min(frames - done, kFramesPerBuffer);
-        const std::size_t need = chunk * frameBytes;
+        const std::size_t need = chunk * outChannels;
+        while (m_ahead.readAvailable() < need && !m_endQueued.load(std::memory_order_relaxed))
+            decodeOneRead();
         std::int16_t* to = out + done * outChannels;
-        if (!decodeUntil(need)) {
-            // The end: what is left, then silence to the end of the buffer.
-            const std::size_t left = m_fill / frameBytes;
-            emitFrames(to, left, gain);
-            std::fill(to + left * outChannels, out + frames * outChannels, std::int16_t{0});
-            m_fill = 0;
+        if (play(to, chunk, gain) == RenderResult::Complete) {
+            std::fill(to + need, out + frames * outChannels, std::int16_t{0});
             return RenderResult::Complete;
         }
-        emitFrames(to, chunk, gain);
-        m_fill -= need;
-        std::memmove(m_staging.data(), reinterpret_cast<const char*>(m_staging.data()) + need, m_fill);
         done += chunk;
     }
     return RenderResult::Continue;
+}
+
+std::size_t OggVorbisSource::aheadCapacityFrames() const
+{
+    return m_channels > 0 ? m_ahead.capacity() / static_cast<std::size_t>(outputChannels()) : 0;
+}
+
+std::size_t OggVorbisSource::framesDecodedAhead() const
+{
+    return m_channels > 0 ? m_ahead.readAvailable() / static_cast<std::size_t>(outputChannels()) : 0;
+}
+
+void OggVorbisSource::waitUntilDecodedAhead(std::size_t frames)
+{
+    if (m_decoding != Decoding::AheadOnWorker || !m_decoder)
+        return;
+    const std::size_t wanted = frames * static_cast<std::size_t>(outputChannels());
+    std::unique_lock lock(m_mutex);
+    // The decoder may be sleeping on a full queue that a reader has just drained.
+    m_wake.notify_all();
+    m_progress.wait(lock, [&] {
+        return m_endQueued.load(std::memory_order_acquire) || m_ahead.readAvailable() >= wanted ||
+               m_ahead.writeAvailable() < kMaxReadSamples;
+    });
 }
 
 } // namespace glimra::sound

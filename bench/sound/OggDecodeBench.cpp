@@ -1,5 +1,6 @@
-// Decoding a whole Ogg Vorbis file through our source, the way the audio callback asks for
-// it (2048 frames a buffer), against the reference decoder oggdec run on the same file.
+// Decoding a whole Ogg Vorbis file through our source on the caller's thread, as offline
+// rendering asks for it (2048 frames a buffer), against the reference decoder oggdec run on
+// the same file.
 // Compare the frames/s of the two.
 
 #include "OggTestFile.h"
@@ -50,7 +51,7 @@ static void BM_OggSourceDecodesWholeFile(benchmark::State& state)
     std::vector<std::int16_t> out(2 * OggVorbisSource::kFramesPerBuffer);
     std::size_t frames = 0;
     for (auto _ : state) {
-        OggVorbisSource source;
+        OggVorbisSource source(nullptr, OggVorbisSource::Decoding::OnCallerThread);
         if (source.open(path) != OggVorbisSource::OpenResult::Opened) {
             state.SkipWithError("cannot open the test file");
             return;

@@ -186,7 +186,7 @@ TEST(OfflineRenderer, oggMusicIsRenderedAtItsOwnRateAndAMonoFileOnBothChannels)
         const std::size_t frames = fileFrames * 3 / 2;
         ASSERT_TRUE(renderer.render(frames, sink));
 
-        OggVorbisSource decoder;
+        OggVorbisSource decoder(nullptr, OggVorbisSource::Decoding::OnCallerThread);
         ASSERT_EQ(decoder.open(folder / "music.ogg"), OggVorbisSource::OpenResult::Opened);
         std::vector<std::int16_t> decoded(frames * static_cast<std::size_t>(c.channels));
         decoder.renderOnAudioThread(decoded.data(), frames);

@@ -76,6 +76,8 @@ int FakeAudioOutput::pull(int buffers)
     int done = 0;
     const std::size_t samples = m_params.framesPerBuffer * static_cast<std::size_t>(m_params.channels);
     while (done < buffers && m_running && m_source) {
+        if (waitForSource)
+            waitForSource(m_params.framesPerBuffer);
         const std::size_t at = m_rendered.size();
         m_rendered.resize(at + samples);
         const RenderResult r =

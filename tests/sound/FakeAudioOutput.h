@@ -3,6 +3,7 @@
 #include "sound/AudioOutput.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
     //! "abort", "close", "terminate".
     const std::vector<std::string>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+
+    //! Called before each buffer is pulled with its frame count, to wait until the source can
+    //! fill it: a device's buffers come far enough apart for a decoder running ahead to keep
+    //! up, pull() does not. None by default.
+    std::function<void(std::size_t frames)> waitForSource;
 
     //! Failures to report; an empty text makes that call succeed.
     std::string failInitialize;

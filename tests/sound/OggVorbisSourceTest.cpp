@@ -3,11 +3,15 @@
 #include "OggTestFile.h"
 #include "sound/VolumeService.h"
 
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
+#include <vorbis/vorbisfile.h>
 
 using glimra::sound::OggVorbisSource;
 using glimra::sound::RenderResult;
@@ -36,13 +40,15 @@ struct Played
     bool completed = false;
 };
 
-// Pulls buffers as the stream would until the source completes (or a limit is reached).
+// Pulls buffers as the stream would until the source completes (or a limit is reached),
+// each once the decoder has got that far ahead.
 Played playToTheEnd(OggVorbisSource& source, int maxBuffers = 1000)
 {
     Played played;
     const std::size_t samplesPerBuffer =
         OggVorbisSource::kFramesPerBuffer * static_cast<std::size_t>(source.outputChannels());
     while (played.buffers < maxBuffers && !played.completed) {
+        source.waitUntilDecodedAhead(OggVorbisSource::kFramesPerBuffer);
         const std::size_t at = played.samples.size();
         played.samples.resize(at + samplesPerBuffer);
         played.completed =
@@ -51,6 +57,33 @@ Played playToTheEnd(OggVorbisSource& source, int maxBuffers = 1000)
         ++played.buffers;
     }
     return played;
+}
+
+// Every sample from `seconds` to the end of a sound file, straight from libvorbisfile.
+std::vector<std::int16_t> decodeDirectly(const std::filesystem::path& path, double seconds = 0.0)
+{
+    std::vector<std::int16_t> samples;
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) < 0)
+        return samples;
+    if (seconds > 0.0)
+        ov_time_seek(&file, seconds);
+    std::vector<std::int16_t> read(2048);
+    int section = 0;
+    const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    for (long got;
+         (got = ov_read(&file, reinterpret_cast<char*>(read.data()), 4096, bigEndian, 2, 1, &section)) > 0;)
+        samples.insert(samples.end(), read.begin(), read.begin() + got / 2);
+    ov_clear(&file);
+    return samples;
+}
+
+// The first `n` of `samples`, padded with zeros where they run out.
+std::vector<std::int16_t> firstOf(const std::vector<std::int16_t>& samples, std::size_t n)
+{
+    std::vector<std::int16_t> first(n, 0);
+    std::copy_n(samples.begin(), std::min(n, samples.size()), first.begin());
+    return first;
 }
 
 constexpr double kFullScale = 32767.0;
@@ -142,6 +175,7 @@ TEST(OggVorbisSource, fileShorterThanOneBufferPlaysOnceThenSilenceAndCompletes)
     OggVorbisSource source;
     ASSERT_EQ(source.open(dir / "short.ogg"), OggVorbisSource::OpenResult::Opened);
     std::vector<std::int16_t> out(2 * OggVorbisSource::kFramesPerBuffer, 1234);
+    source.waitUntilDecodedAhead(OggVorbisSource::kFramesPerBuffer);
     EXPECT_EQ(source.renderOnAudioThread(out.data(), OggVorbisSource::kFramesPerBuffer),
               RenderResult::Complete);
     EXPECT_GT(rms(out, 2, 0, 100, frames - 100), 0.25 * kFullScale);
@@ -155,6 +189,7 @@ TEST(OggVorbisSource, fileShorterThanOneBufferPlaysOnceThenSilenceAndCompletes)
     EXPECT_EQ(rms(out, 2, 0, 0, OggVorbisSource::kFramesPerBuffer), 0.0);
 
     source.seek(0.0);
+    source.waitUntilDecodedAhead(OggVorbisSource::kFramesPerBuffer);
     EXPECT_EQ(source.renderOnAudioThread(out.data(), OggVorbisSource::kFramesPerBuffer),
               RenderResult::Complete);
     EXPECT_GT(rms(out, 2, 0, 100, frames - 100), 0.25 * kFullScale) << "a rewind plays it again";
@@ -171,8 +206,10 @@ TEST(OggVorbisSource, seekingToOrPastTheEndLeavesNothingToPlay)
     for (double seconds : {2.0, 3.0, 3600.0}) {
         source.seek(0.0);
         std::vector<std::int16_t> out(OggVorbisSource::kFramesPerBuffer, 1);
+        source.waitUntilDecodedAhead(out.size());
         ASSERT_EQ(source.renderOnAudioThread(out.data(), out.size()), RenderResult::Continue);
         source.seek(seconds);
+        source.waitUntilDecodedAhead(out.size());
         EXPECT_EQ(source.renderOnAudioThread(out.data(), out.size()), RenderResult::Complete) << seconds;
         EXPECT_EQ(rms(out, 1, 0, 0, out.size()), 0.0) << seconds << " s: not the music from where it was";
     }
@@ -244,12 +281,120 @@ TEST(OggVorbisSource, theWaveVolumeScalesTheMusic)
     OggVorbisSource source(&volume);
     ASSERT_EQ(source.open(dir / "m.ogg"), OggVorbisSource::OpenResult::Opened);
     std::vector<std::int16_t> full(2 * 2048);
+    source.waitUntilDecodedAhead(2048);
     source.renderOnAudioThread(full.data(), 2048);
 
     volume.setValue(glimra::sound::VolumeService::Line::Wave, 16384); // a quarter
     source.seek(0.0);
     std::vector<std::int16_t> quiet(2 * 2048);
+    source.waitUntilDecodedAhead(2048);
     source.renderOnAudioThread(quiet.data(), 2048);
     for (std::size_t i = 0; i < full.size(); i += 97)
         EXPECT_NEAR(quiet[i], full[i] / 4, 1) << i;
+}
+
+TEST(OggVorbisSource, anUnderrunPlaysWhatIsDecodedThenSilenceIsCountedAndTheMusicGoesOnFromTheNextSample)
+{
+    TempFolder dir;
+    const long rate = 44100;
+    // Never at zero, so that silence shows where the decoded samples ran out.
+    writeOggFile(dir / "long.ogg", 2, rate, 3 * static_cast<std::size_t>(rate),
+                 [&](std::size_t f, int) { return 0.3f + sine(440.0, 0.2, f, rate); });
+    const std::vector<std::int16_t> direct = decodeDirectly(dir / "long.ogg");
+    OggVorbisSource source;
+    ASSERT_EQ(source.open(dir / "long.ogg"), OggVorbisSource::OpenResult::Opened);
+    // With the queue as full as the decoder fills it, the decoder waits for room: a callback
+    // asking for more than is queued must find exactly what is there.
+    source.waitUntilDecodedAhead(source.aheadCapacityFrames());
+    const std::size_t ahead = source.framesDecodedAhead();
+    ASSERT_GT(ahead, source.aheadCapacityFrames() / 2);
+
+    const std::size_t asked = ahead + 1000;
+    std::vector<std::int16_t> out(2 * asked, 1234);
+    EXPECT_EQ(source.renderOnAudioThread(out.data(), asked), RenderResult::Continue);
+    EXPECT_EQ(source.underruns(), 1u);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + static_cast<long>(2 * ahead)),
+              firstOf(direct, 2 * ahead));
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(2 * ahead), out.end(),
+                            [](std::int16_t s) { return s == 0; }));
+
+    source.waitUntilDecodedAhead(OggVorbisSource::kFramesPerBuffer);
+    std::vector<std::int16_t> next(2 * OggVorbisSource::kFramesPerBuffer);
+    EXPECT_EQ(source.renderOnAudioThread(next.data(), OggVorbisSource::kFramesPerBuffer),
+              RenderResult::Continue);
+    EXPECT_EQ(next, std::vector<std::int16_t>(direct.begin() + static_cast<long>(2 * ahead),
+                                              direct.begin() + static_cast<long>(2 * ahead + next.size())))
+        << "nothing is skipped over the gap";
+    EXPECT_EQ(source.underruns(), 1u);
+}
+
+TEST(OggVorbisSource, seekingWhileMusicWaitsDecodedAheadPlaysWhatADirectDecodeGivesAtThatTime)
+{
+    TempFolder dir;
+    const long rate = 44100;
+    writeOggFile(dir / "four.ogg", 2, rate, 4 * static_cast<std::size_t>(rate),
+                 [&](std::size_t f, int c) { return sine(c == 0 ? 440.0 : 550.0, 0.5, f, rate); });
+    OggVorbisSource source;
+    ASSERT_EQ(source.open(dir / "four.ogg"), OggVorbisSource::OpenResult::Opened);
+    const std::size_t samples = 4 * 2 * OggVorbisSource::kFramesPerBuffer;
+    Played played = playToTheEnd(source, 3);
+    ASSERT_EQ(played.samples, firstOf(decodeDirectly(dir / "four.ogg"), played.samples.size()));
+
+    struct Case
+    {
+        double seconds;
+        bool queueFull; // seek once the decoder has filled the queue, or while it still decodes
+    };
+    // Forward beyond the queue, back to a time still queued, a rewind, and the last second.
+    for (const Case c :
+         {Case{2.0, true}, Case{0.5, false}, Case{0.0, true}, Case{1.0, false}, Case{3.0, true}}) {
+        if (c.queueFull)
+            source.waitUntilDecodedAhead(source.aheadCapacityFrames());
+        source.seek(c.seconds);
+        played = playToTheEnd(source, 4);
+        EXPECT_EQ(played.samples, firstOf(decodeDirectly(dir / "four.ogg", c.seconds), samples)) << c.seconds;
+    }
+    EXPECT_EQ(source.underruns(), 0u);
+}
+
+TEST(OggVorbisSource, theEndReachedThroughTheQueueCompletesAtTheSameBufferAsDecodingOnTheCallersThread)
+{
+    struct Case
+    {
+        int channels;
+        long rate;
+        std::size_t frames;
+    };
+    constexpr std::size_t kBuffer = OggVorbisSource::kFramesPerBuffer;
+    const Case cases[] = {
+        {2, 44100, 20 * kBuffer},    // the last buffer is full: one silent buffer completes
+        {2, 44100, 44100 + 1500},    // longer than the queue: the end comes after a wrap
+        {1, 8000, 3 * kBuffer + 1},  // one frame into the last buffer
+        {2, 44100, 300},             // less than a buffer
+        {3, 44100, 2 * kBuffer + 9}, // mixed down to stereo
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.frames << " frames");
+        TempFolder dir;
+        writeOggFile(dir / "m.ogg", c.channels, c.rate, c.frames,
+                     [&](std::size_t f, int ch) { return 0.2f + sine(300.0 * (ch + 1), 0.3, f, c.rate); });
+
+        OggVorbisSource ahead;
+        ASSERT_EQ(ahead.open(dir / "m.ogg"), OggVorbisSource::OpenResult::Opened);
+        const Played played = playToTheEnd(ahead);
+        OggVorbisSource onCaller(nullptr, OggVorbisSource::Decoding::OnCallerThread);
+        ASSERT_EQ(onCaller.open(dir / "m.ogg"), OggVorbisSource::OpenResult::Opened);
+        const Played offline = playToTheEnd(onCaller);
+
+        EXPECT_TRUE(played.completed);
+        EXPECT_EQ(played.buffers, static_cast<int>(c.frames / kBuffer) + 1);
+        EXPECT_EQ(ahead.underruns(), 0u);
+        EXPECT_EQ(offline.buffers, played.buffers);
+        EXPECT_EQ(offline.samples, played.samples);
+        if (c.channels <= 2) {
+            const std::vector<std::int16_t> direct = decodeDirectly(dir / "m.ogg");
+            ASSERT_EQ(direct.size(), c.frames * static_cast<std::size_t>(c.channels));
+            EXPECT_EQ(played.samples, firstOf(direct, played.samples.size())) << "then silence";
+        }
+    }
 }

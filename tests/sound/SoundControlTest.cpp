@@ -36,6 +36,12 @@ constexpr std::int32_t kMidi = model::kSoundMidi;
 class SoundControlTest : public testing::Test
 {
 protected:
+    // Each buffer is pulled once the music is decoded that far ahead, as a device would find it.
+    SoundControlTest()
+    {
+        output.waitForSource = [this](std::size_t frames) { control.ogg().waitUntilDecodedAhead(frames); };
+    }
+
     //! Installs a program, each of its patterns at the flicker period it starts with, and
     //! runs InitSound as the view does when it is created.
     void init(std::unique_ptr<model::CDisplay> program)
