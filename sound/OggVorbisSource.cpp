@@ -1,5 +1,6 @@
 #include "OggVorbisSource.h"
 
+#include "model/FileAccess.h"
 #include "sound/VolumeService.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -82,7 +83,9 @@ OggVorbisSource::~OggVorbisSource()
 OggVorbisSource::OpenResult OggVorbisSource::open(const std::filesystem::path& path)
 {
     close();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a FIFO or a device would block the decoder or never end.
+    int error = 0;
+    std::FILE* file = model::openRegularFile(path, error);
     if (!file)
         return OpenResult::CannotOpenFile;
     auto decoder = std::make_unique<Decoder>();

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using glimra::midifile::MidiFileReader;
@@ -221,4 +223,20 @@ TEST(MidiFileReader, readsAFileByItsPathAndFailsForAMissingOne)
     EXPECT_FALSE(reader.error().empty());
     EXPECT_TRUE(none.lines.empty());
     EXPECT_FALSE(reader.readFile(path.parent_path(), none));
+}
+
+TEST(MidiFileReader, refusesAFifoAndADeviceBeforeReadingAByte)
+{
+    const auto fifo =
+        std::filesystem::temp_directory_path() / ("glimra-midi-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Neither waits for a writer nor reads the endless zeros.
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+        MidiFileReader reader;
+        EventLog log;
+        EXPECT_FALSE(reader.readFile(path, log)) << path;
+        EXPECT_NE(reader.error().find("cannot open"), std::string::npos) << reader.error();
+    }
+    std::filesystem::remove(fifo);
 }
