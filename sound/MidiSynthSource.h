@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/AudioSource.h"
+#include "sound/PeakLimiter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,15 @@ public:
     //! How long sounds may ring on after the last event before the piece counts as ended
     //! anyway (a note whose note-off the file lacks would ring for ever).
     static constexpr std::uint32_t kTailLimitMs = 2000;
+    //! The synthesizer's output gain. FluidSynth's own default (0.2) leaves a General MIDI
+    //! piece some 35 dB below the binaural tone at full volume; this puts a single voice at
+    //! full MIDI volume within about 10 dB of the tone, and the limiter below keeps the
+    //! densest passages from clipping.
+    static constexpr double kSynthGain = 1.25;
+    //! The limiter after the synthesizer: its ceiling as a fraction of full scale (-1 dBFS)
+    //! and how fast its gain comes back, in ms.
+    static constexpr float kLimiterCeiling = 0.891f;
+    static constexpr float kLimiterReleaseMs = 150.0f;
 
     //! Told when the piece has ended: every event played and the sound died away.
     class EndListener
@@ -113,6 +123,9 @@ private:
     void reset();
     void settle();
 
+    //! Blocks rendered and dropped between the two resets of reset().
+    static constexpr int kEffectDrainBlocks = 4;
+
     void* m_settings = nullptr; // fluid_settings_t
     void* m_synth = nullptr;    // fluid_synth_t
     std::uint32_t m_sampleRate = 0;
@@ -122,7 +135,8 @@ private:
     const MidiSequence* m_sequence = nullptr;
     std::vector<std::uint64_t> m_eventFrames; // frame of each event at m_sampleRate
     std::uint64_t m_endFrame = 0;
-    std::vector<float> m_scratch;   // kChunkFrames interleaved stereo frames
+    std::vector<float> m_scratch; // kChunkFrames interleaved stereo frames
+    PeakLimiter m_limiter{kLimiterCeiling, kLimiterReleaseMs, 44100.0};
     std::size_t m_blockFrames = 64; // FluidSynth's own block
     std::size_t m_blockOffset = 0;  // frames handed out of the block FluidSynth holds
 
