@@ -16,7 +16,8 @@ class VolumeService;
 
 //! A MIDI file played on FluidSynth: our own event scheduler walks a MidiSequence in sample
 //! frames and sends each event to the synthesizer just before the frame it falls on, and the
-//! synthesizer renders into the buffers of an output stream (or of an offline render).
+//! synthesizer renders into the buffers of an output stream (or of an offline render),
+//! through a peak limiter.
 //!
 //! The user interface thread opens, positions and silences the synthesizer only while no
 //! stream renders from it (stopped, aborted or closed), as with the Ogg source; the audio
@@ -33,9 +34,10 @@ public:
     //! anyway (a note whose note-off the file lacks would ring for ever).
     static constexpr std::uint32_t kTailLimitMs = 2000;
     //! The synthesizer's output gain. FluidSynth's own default (0.2) leaves a General MIDI
-    //! piece some 35 dB below the binaural tone at full volume; this puts a single voice at
-    //! full MIDI volume within about 10 dB of the tone, and the limiter below keeps the
-    //! densest passages from clipping.
+    //! melody 27 dB and more below the binaural tone at full volume, too quiet to be heard
+    //! beside it; this puts a single voice at full MIDI volume some 11 dB below the tone (the
+    //! mean power of its sounding 400 ms blocks, with TimGM6mb), and the limiter below keeps
+    //! the densest passages from clipping.
     static constexpr double kSynthGain = 1.25;
     //! The limiter after the synthesizer: its ceiling as a fraction of full scale (-1 dBFS)
     //! and how fast its gain comes back, in ms.
