@@ -110,7 +110,8 @@ private:
     MidiConversionUi& m_ui;
 };
 
-//! Three checks, each on its own, so that one file can give two or three messages.
+//! Two checks, each on its own, so that one file can give both messages. A file without a
+//! tempo change passes: it plays at the default tempo throughout (see giveDefaultTempo).
 bool checkRecord(const MidiReadRecord& record, MidiConversionUi& ui, Progress& progress)
 {
     bool ok = true;
@@ -121,11 +122,23 @@ bool checkRecord(const MidiReadRecord& record, MidiConversionUi& ui, Progress& p
     };
     if (!record.readOk())
         failWith(report::Cause::MidiReadFailed);
-    if (record.tempos.empty())
-        failWith(report::Cause::NoTempo);
     if (record.notes.empty())
         failWith(report::Cause::NoNotes);
     return ok;
+}
+
+//! A MIDI file that sets no tempo plays at 120 beats a minute from its start, as the
+//! standard has it; it gets that tempo as one change at tick 0, so that the closing change
+//! and the note times below have a change to count from. The reader only passes files
+//! timed in ticks per quarter note (never a division of 0), so every file it reads can be
+//! timed this way.
+void giveDefaultTempo(MidiReadRecord& record)
+{
+    if (!record.tempos.empty())
+        return;
+    MidiTempoChange start;
+    start.quarterLength = MidiReadRecord::kDefaultQuarterLength;
+    record.tempos.push_back(start);
 }
 
 //! Makes sure the last note lies at or before the last tempo change, so that every note
@@ -386,6 +399,7 @@ std::unique_ptr<CDisplay> convert(MidiReadRecord& record, const std::filesystem:
         return nullptr;
 
     BusyScope busy(ui);
+    giveDefaultTempo(record);
     appendClosingTempo(record);
     progress.set(kProgressTempoClosed);
 

@@ -23,7 +23,7 @@ public:
     //! Shows or takes away the wait cursor; calls come in pairs.
     virtual void setBusy(bool busy) { (void)busy; }
     //! An information message box with the report's message: a check that failed
-    //! (MidiReadFailed, NoTempo, NoNotes) or channels combined (TooManyChannels).
+    //! (MidiReadFailed, NoNotes) or channels combined (TooManyChannels).
     virtual void showMessage(const report::Report& report) { (void)report; }
     //! The modal MIDI mapping dialog, opened with preset; returns the choices it ends with.
     virtual MidiMapping chooseMapping(MidiMapping preset) { return preset; }

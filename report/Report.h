@@ -51,6 +51,8 @@ enum class Cause
     // The conversion of a MIDI file into a program; no detail.
 
     MidiReadFailed,
+    //! Kept for its message; no readable file raises it any more, since a file that sets no
+    //! tempo plays at 120 beats a minute.
     NoTempo,
     NoNotes,
     TooManyChannels,

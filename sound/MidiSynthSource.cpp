@@ -121,6 +121,7 @@ bool MidiSynthSource::open(const std::filesystem::path& soundFont, std::uint32_t
     // Only one thread at a time ever touches the synthesizer (see the class comment), so
     // FluidSynth's own lock, which the audio thread would otherwise take, is not needed.
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     if (fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(sampleRate)) != FLUID_OK) {
         m_error = "MIDI cannot be played at " + std::to_string(sampleRate) + " Hz";
         close();
@@ -142,6 +143,7 @@ bool MidiSynthSource::open(const std::filesystem::path& soundFont, std::uint32_t
         return false;
     }
     m_sampleRate = sampleRate;
+    m_limiter = PeakLimiter(kLimiterCeiling, kLimiterReleaseMs, static_cast<double>(sampleRate));
     m_blockFrames = static_cast<std::size_t>(std::max(fluid_synth_get_internal_bufsize(synth), 1));
     m_blockOffset = 0;
     m_scratch.assign(std::max(kChunkFrames, m_blockFrames) * kChannels, 0.0f);
@@ -182,9 +184,21 @@ void MidiSynthSource::settle()
 void MidiSynthSource::reset()
 {
     if (m_synth) {
+        // The reset alone lets the voices sounding at that moment ring on into the next
+        // buffers: stop them first, as a pause does, and drop what was rendered before.
+        silence();
+        // The reset also clears the reverberation and chorus, but the effects still take in
+        // what the stopped voices sent them during their last blocks; once those blocks have
+        // passed through, a second reset leaves them truly silent.
+        fluid_synth_system_reset(synthOf(m_synth));
+        float* buffer = m_scratch.data();
+        for (int i = 0; i < kEffectDrainBlocks; ++i)
+            fluid_synth_write_float(synthOf(m_synth), static_cast<int>(m_blockFrames), buffer, 0, 2, buffer,
+                                    1, 2);
         fluid_synth_system_reset(synthOf(m_synth));
         settle();
     }
+    m_limiter.reset();
     m_ended.store(false, std::memory_order_release);
     m_endTold = false;
 }
@@ -298,6 +312,7 @@ void MidiSynthSource::renderChunk(std::size_t frames)
         m_blockOffset = (m_blockOffset + (until - at)) % m_blockFrames;
         at = until;
     }
+    m_limiter.process(buffer, frames);
     m_frame += frames;
     checkEnd();
 }

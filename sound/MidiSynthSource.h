@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/AudioSource.h"
+#include "sound/PeakLimiter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +16,8 @@ class VolumeService;
 
 //! A MIDI file played on FluidSynth: our own event scheduler walks a MidiSequence in sample
 //! frames and sends each event to the synthesizer just before the frame it falls on, and the
-//! synthesizer renders into the buffers of an output stream (or of an offline render).
+//! synthesizer renders into the buffers of an output stream (or of an offline render),
+//! through a peak limiter.
 //!
 //! The user interface thread opens, positions and silences the synthesizer only while no
 //! stream renders from it (stopped, aborted or closed), as with the Ogg source; the audio
@@ -31,6 +33,16 @@ public:
     //! How long sounds may ring on after the last event before the piece counts as ended
     //! anyway (a note whose note-off the file lacks would ring for ever).
     static constexpr std::uint32_t kTailLimitMs = 2000;
+    //! The synthesizer's output gain. FluidSynth's own default (0.2) leaves a General MIDI
+    //! melody 27 dB and more below the binaural tone at full volume, too quiet to be heard
+    //! beside it; this puts a single voice at full MIDI volume some 11 dB below the tone (the
+    //! mean power of its sounding 400 ms blocks, with TimGM6mb), and the limiter below keeps
+    //! the densest passages from clipping.
+    static constexpr double kSynthGain = 1.25;
+    //! The limiter after the synthesizer: its ceiling as a fraction of full scale (-1 dBFS)
+    //! and how fast its gain comes back, in ms.
+    static constexpr float kLimiterCeiling = 0.891f;
+    static constexpr float kLimiterReleaseMs = 150.0f;
 
     //! Told when the piece has ended: every event played and the sound died away.
     class EndListener
@@ -113,6 +125,9 @@ private:
     void reset();
     void settle();
 
+    //! Blocks rendered and dropped between the two resets of reset().
+    static constexpr int kEffectDrainBlocks = 4;
+
     void* m_settings = nullptr; // fluid_settings_t
     void* m_synth = nullptr;    // fluid_synth_t
     std::uint32_t m_sampleRate = 0;
@@ -122,7 +137,8 @@ private:
     const MidiSequence* m_sequence = nullptr;
     std::vector<std::uint64_t> m_eventFrames; // frame of each event at m_sampleRate
     std::uint64_t m_endFrame = 0;
-    std::vector<float> m_scratch;   // kChunkFrames interleaved stereo frames
+    std::vector<float> m_scratch; // kChunkFrames interleaved stereo frames
+    PeakLimiter m_limiter{kLimiterCeiling, kLimiterReleaseMs, 44100.0};
     std::size_t m_blockFrames = 64; // FluidSynth's own block
     std::size_t m_blockOffset = 0;  // frames handed out of the block FluidSynth holds
 

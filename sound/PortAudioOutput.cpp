@@ -1,5 +1,6 @@
 #include "PortAudioOutput.h"
 
+#include "sound/AudioLibraryChatter.h"
 #include "sound/AudioSource.h"
 
 #include <portaudio.h>
@@ -35,6 +36,7 @@ bool PortAudioOutput::initialize()
 {
     if (m_initialized)
         return true;
+    AudioLibraryChatter::quieten();
     m_initialized = check(Pa_Initialize());
     return m_initialized;
 }

@@ -14,6 +14,8 @@ public:
     PortAudioOutput(const PortAudioOutput&) = delete;
     PortAudioOutput& operator=(const PortAudioOutput&) = delete;
 
+    //! Brings the library up, with the sound libraries beneath it kept from printing to the
+    //! terminal (see AudioLibraryChatter). UI thread.
     bool initialize() override;
     void terminate() override;
     bool open(const StreamParameters& params, AudioSource& source) override;

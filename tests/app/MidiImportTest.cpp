@@ -243,7 +243,6 @@ TEST_F(SoundView, aCancelledOrUnreadableMidiFileLeavesTheCurrentProgramAndCloses
         {"not a MIDI file",
          writeFile(folder, "junk.mid", "this is not a MIDI file"),
          {"Failed to parse MIDI File; MIDIFile.dll found data it could not process",
-          "Failed to parse MIDI File; no Tempo data found",
           "Failed to parse MIDI File; no NoteOn events found"}},
         {"no notes",
          writeFile(folder, "quiet.mid", tempoOnly.bytes()),

@@ -97,12 +97,12 @@ TEST_F(FromMidiCommand, refusesWrongUsageWithStatusTwo)
 
 TEST_F(FromMidiCommand, aFailedCheckPrintsItsMessagesAndWritesNothing)
 {
-    SmfBuilder noTempo(0, 96);
-    noTempo.track().noteOn(0, 0, 60, 1).end(0);
-    const auto midi = writeMidi("bad.mid", noTempo);
+    SmfBuilder noNotes(0, 96);
+    noNotes.track().tempo(0, 500000).event(0, {0xB0, 7, 100}).end(0);
+    const auto midi = writeMidi("bad.mid", noNotes);
     std::ofstream(path("out.glm")) << "kept";
     EXPECT_EQ(run("from-midi '" + midi.string() + "' -o '" + path("out.glm").string() + "'"), 1);
-    EXPECT_EQ(stderrText, "Failed to parse MIDI File; no Tempo data found\n");
+    EXPECT_EQ(stderrText, "Failed to parse MIDI File; no NoteOn events found\n");
     std::ifstream in(path("out.glm"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "kept");
 
@@ -126,4 +126,18 @@ TEST_F(FromMidiCommand, reportsMoreThanThirteenChannelsAndGoesOn)
                           "Glimra can only display 13 patterns, so the data from the\n"
                           "higher MIDI channels will be combined into one pattern\n");
     EXPECT_EQ(glimra::model::readProgramFile(path("w.glm"))->programCount(), 13u);
+}
+
+TEST_F(FromMidiCommand, aFileWithoutATempoChangeIsConvertedAt120BeatsAMinute)
+{
+    SmfBuilder noTempo(0, 96);
+    noTempo.track().noteOn(384, 0, 60, 100).end(384);
+    const auto midi = writeMidi("plain.mid", noTempo);
+    EXPECT_EQ(run("from-midi '" + midi.string() + "' -o '" + path("plain.glm").string() + "'"), 0)
+        << stderrText;
+    EXPECT_TRUE(stderrText.empty()) << stderrText;
+    const auto display = glimra::model::readProgramFile(path("plain.glm"));
+    ASSERT_NE(display, nullptr);
+    // The note at 2 000 ms (384 ticks at 500 ms a quarter) and 10 s after it.
+    EXPECT_EQ(display->duration, 12000);
 }

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -179,8 +180,6 @@ TEST_F(MidiConversionTest, reportsProgressAndTheWaitCursorInOrder)
 
 TEST_F(MidiConversionTest, failedChecksEachShowTheirMessageAndLeaveNoProgram)
 {
-    SmfBuilder noTempo(0, 96);
-    noTempo.track().noteOn(0, 0, 60, 1).end(0);
     SmfBuilder noNotes(0, 96);
     noNotes.track().tempo(0, 500000).event(0, {0xB0, 7, 100}).end(0);
     SmfBuilder neither(0, 96);
@@ -189,7 +188,6 @@ TEST_F(MidiConversionTest, failedChecksEachShowTheirMessageAndLeaveNoProgram)
     damaged.track().tempo(0, 500000).noteOn(0, 0, 60, 1).raw({0x00, 0x80, 0x99});
 
     const std::string readFailed = "Failed to parse MIDI File; MIDIFile.dll found data it could not process";
-    const std::string noTempoText = "Failed to parse MIDI File; no Tempo data found";
     const std::string noNotesText = "Failed to parse MIDI File; no NoteOn events found";
     const struct
     {
@@ -197,11 +195,10 @@ TEST_F(MidiConversionTest, failedChecksEachShowTheirMessageAndLeaveNoProgram)
         std::string bytes;
         std::vector<std::string> messages;
     } cases[] = {
-        {"no tempo", noTempo.bytes(), {noTempoText}},
         {"no notes", noNotes.bytes(), {noNotesText}},
-        {"neither", neither.bytes(), {noTempoText, noNotesText}},
+        {"neither a tempo nor a note", neither.bytes(), {noNotesText}},
         {"damaged after a tempo and a note", damaged.bytes(), {readFailed}},
-        {"not a MIDI file at all", "hello", {readFailed, noTempoText, noNotesText}},
+        {"not a MIDI file at all", "hello", {readFailed, noNotesText}},
     };
     for (const auto& c : cases) {
         MidiReadRecord fresh;
@@ -216,7 +213,27 @@ TEST_F(MidiConversionTest, failedChecksEachShowTheirMessageAndLeaveNoProgram)
         EXPECT_TRUE(fresh.tempos.empty() && fresh.notes.empty()) << c.what;
     }
     EXPECT_EQ(convertMidiFile("/nonexistent/glimra/x.mid", record, ui), nullptr);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{readFailed, noTempoText, noNotesText}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{readFailed, noNotesText}));
+}
+
+TEST_F(MidiConversionTest, aFileWithoutATempoChangePlaysAt120BeatsAMinute)
+{
+    SmfBuilder smf(1, 96);
+    smf.track().text(0, "no tempo anywhere").end(0);
+    smf.track().noteOn(192, 0, 60, 100).noteOn(384, 0, 60, 0).end(384);
+    auto display = convert(smf);
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(ui.messages.empty());
+    // 500 ms a quarter note from tick 0, closed 4 quarters after the last note.
+    ASSERT_EQ(ui.tempos.size(), 2u);
+    EXPECT_EQ(std::make_tuple(ui.tempos[0].tick, ui.tempos[0].time, ui.tempos[0].quarterLength),
+              std::make_tuple(0, 0, 500));
+    EXPECT_EQ(std::make_tuple(ui.tempos[1].tick, ui.tempos[1].time, ui.tempos[1].quarterLength),
+              std::make_tuple(768, 4000, 500));
+    EXPECT_EQ(display->duration, 12000);
+    EXPECT_THAT(nodesOf(display->program(0).envelope(glimra::model::kFlicker)),
+                ElementsAre(Node{0, 128}, Node{990, 128}, Node{1000, 100}, Node{1990, 128}, Node{2000, 128},
+                            Node{12000, 128}));
 }
 
 TEST_F(MidiConversionTest, timesANoteBeforeTheFirstTempoChangeAtTheDefaultTempo)

@@ -61,6 +61,19 @@ std::string shortPiece()
     return smf.bytes();
 }
 
+// Silent for 1 s, a note from 1 s to 3 s, silent again until 5 s, then a short note.
+std::string noteBetweenSilences()
+{
+    SmfBuilder smf(0, 96);
+    smf.track()
+        .noteOn(192, 0, 67, 110)
+        .noteOff(576, 0, 67)
+        .noteOn(960, 0, 72, 100)
+        .noteOff(1008, 0, 72)
+        .end(1008);
+    return smf.bytes();
+}
+
 // Three tempos (see MidiTempoMapTest): tick 2348 is the tick playing at 12 345 ms. A note
 // sounds from 0 to 1 s; another starts exactly at tick 2348, after a controller one tick
 // earlier.
@@ -163,6 +176,30 @@ TEST_F(FluidMidiPlayerTest, pauseStopsTheStreamAndEveryNoteAndResumeDoesNotStrik
     ASSERT_TRUE(player.resumeAt(460));
     EXPECT_TRUE(output.isRunning());
     EXPECT_LE(pullPeak(20), 16);
+}
+
+TEST_F(FluidMidiPlayerTest, theNoteThatWasSoundingIsNotHeardAgainAfterStopOrAJump)
+{
+    ASSERT_TRUE(player.prepare(midiFile("b.mid", noteBetweenSilences())));
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> then; // leaves the piece playing where it is silent
+    };
+    const Case cases[] = {
+        {"stop, then play from the start", [&] { return player.stop() && player.start(); }},
+        {"a jump while playing", [&] { return player.resumeAt(3500); }},
+        {"pause, then resume elsewhere", [&] { return player.pause() && player.resumeAt(3500); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(player.stop());
+        ASSERT_TRUE(player.start());
+        output.pull(130); // 1.5 s: half a second into the note
+        ASSERT_GT(player.synth().activeVoices(), 0) << c.name;
+        ASSERT_TRUE(c.then()) << c.name;
+        // Nothing of the note, nor of its reverberation, in the next 460 ms.
+        EXPECT_LE(pullPeak(40), 16) << c.name;
+    }
 }
 
 TEST_F(FluidMidiPlayerTest, resumingAt12345MsPlaysOnFromTheTickOfThatTime)

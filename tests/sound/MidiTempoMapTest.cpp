@@ -99,3 +99,18 @@ TEST(MidiSequence, aDamagedFileLeavesNothingToPlay)
     EXPECT_TRUE(sequence.events().empty());
     EXPECT_EQ(sequence.endTick(), 0u);
 }
+
+TEST(MidiSequence, aFileThatSetsNoTempoPlaysAt120BeatsAMinute)
+{
+    SmfBuilder smf(1, 480);
+    smf.track().text(0, "no tempo anywhere").end(0);
+    smf.track().noteOn(0, 0, 60, 100).noteOff(960, 0, 60).end(1440);
+    MidiSequence sequence;
+    ASSERT_TRUE(sequence.read(smf.bytes())) << sequence.error();
+    ASSERT_EQ(sequence.events().size(), 2u);
+    // 500 000 us a quarter note at 480 ticks a quarter.
+    EXPECT_EQ(sequence.tempoMap().microsecondsAt(960), 1000000u);
+    EXPECT_EQ(sequence.tempoMap().frameAt(960, 44100), 44100u);
+    EXPECT_EQ(sequence.tempoMap().tickAtMs(1500), 1440u);
+    EXPECT_EQ(sequence.lengthMs(), 1500u);
+}

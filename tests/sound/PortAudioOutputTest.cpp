@@ -1,13 +1,18 @@
 #include "sound/PortAudioOutput.h"
 
+#include "sound/AudioLibraryChatter.h"
 #include "sound/AudioSource.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -21,6 +26,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+using glimra::sound::AudioLibraryChatter;
 using glimra::sound::AudioSource;
 using glimra::sound::PortAudioOutput;
 using glimra::sound::RenderResult;
@@ -56,6 +62,28 @@ bool initializeLibrary(PortAudioOutput& output)
     __lsan::ScopedDisabler notOurs;
 #endif
     return output.initialize();
+}
+
+//! What the process writes to its standard error while `run` runs.
+template <class Run> std::string standardErrorOf(Run run)
+{
+    char name[] = "/tmp/glimra-stderr-XXXXXX";
+    const int file = mkstemp(name);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    char buffer[4096];
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(file);
+    unlink(name);
+    return text;
 }
 
 bool waitFor(const std::atomic<int>& calls, int atLeast)
@@ -102,4 +130,26 @@ TEST(PortAudioOutput, playsOnTheDefaultDeviceOrFailsWithTheLibrarysOwnText)
     EXPECT_TRUE(output.abort()) << output.errorText();
     output.terminate();
     EXPECT_FALSE(output.isOpen());
+}
+
+TEST(PortAudioOutput, theSoundLibrariesBeneathPrintNothingOfTheirOwnAndJackStartsNoServer)
+{
+    // Whether or not the machine has sound: what ALSA and JACK would say on a machine without
+    // it (devices that cannot be opened, no server to connect to) does not reach the terminal.
+    unsetenv("JACK_NO_START_SERVER");
+    const std::string printed = standardErrorOf([] {
+        PortAudioOutput output;
+        CountingSilence source;
+        if (initializeLibrary(output) && output.open({44100.0, 2, 512}, source))
+            output.close();
+        output.terminate();
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_STREQ(std::getenv("JACK_NO_START_SERVER"), "1");
+
+    // A user who set the variable keeps it.
+    setenv("JACK_NO_START_SERVER", "0", 1);
+    AudioLibraryChatter::quieten();
+    EXPECT_STREQ(std::getenv("JACK_NO_START_SERVER"), "0");
+    unsetenv("JACK_NO_START_SERVER");
 }
