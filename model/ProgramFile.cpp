@@ -14,18 +14,23 @@ std::string displayPath(const std::filesystem::path& path)
     return (ec ? path : absolute).lexically_normal().string();
 }
 
+std::unique_ptr<CDisplay> defaultDisplay()
+{
+    return std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
+                                                    .duration = 60000,
+                                                    .reserved1 = 1,
+                                                    .columns = 8,
+                                                    .rows = 8,
+                                                    .cellWidth = 12,
+                                                    .cellHeight = 14,
+                                                    .padding = 1});
+}
+
 std::unique_ptr<CDisplay> readProgramFile(const std::filesystem::path& path)
 {
     FileSource source(path);
     Archive ar(source);
-    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
-                                                            .duration = 60000,
-                                                            .reserved1 = 1,
-                                                            .columns = 8,
-                                                            .rows = 8,
-                                                            .cellWidth = 12,
-                                                            .cellHeight = 14,
-                                                            .padding = 1});
+    auto display = defaultDisplay();
     display->serialize(ar);
     return display;
 }
@@ -34,14 +39,7 @@ std::unique_ptr<CDisplay> readProgramBytes(std::string_view bytes)
 {
     MemorySource source(bytes);
     Archive ar(source);
-    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
-                                                            .duration = 60000,
-                                                            .reserved1 = 1,
-                                                            .columns = 8,
-                                                            .rows = 8,
-                                                            .cellWidth = 12,
-                                                            .cellHeight = 14,
-                                                            .padding = 1});
+    auto display = defaultDisplay();
     display->serialize(ar);
     return display;
 }

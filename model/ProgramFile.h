@@ -10,6 +10,10 @@
 
 namespace glimra::model {
 
+//! The display a program file is read over: a program file holds no defaults of its own, so a
+//! program starts as this display and reads itself over it.
+std::unique_ptr<CDisplay> defaultDisplay();
+
 //! Reads a program file: a default display's body read through a 4 096-byte buffer.
 //! Throws ArchiveError (message by the file's full path) or FileError.
 std::unique_ptr<CDisplay> readProgramFile(const std::filesystem::path& path);

@@ -92,14 +92,7 @@ std::unique_ptr<model::CDisplay> FileCommands::read(const QString& path, const Q
         model::Archive archive(*source);
         // A program file holds no defaults of its own: the program starts as the default
         // display and reads itself over it.
-        auto display = std::make_unique<model::CDisplay>(model::DisplayHeader{.name = "Unnamed",
-                                                                              .duration = 60000,
-                                                                              .reserved1 = 1,
-                                                                              .columns = 8,
-                                                                              .rows = 8,
-                                                                              .cellWidth = 12,
-                                                                              .cellHeight = 14,
-                                                                              .padding = 1});
+        auto display = model::defaultDisplay();
         display->serialize(archive);
         return display;
     } catch (const model::ArchiveError& e) {
