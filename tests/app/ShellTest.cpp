@@ -7,10 +7,12 @@
 #include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
 #include "shell/SingleInstance.h"
+#include "support/OnNextModal.h"
 #include "support/QtEnvironment.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -305,6 +307,25 @@ TEST_F(Shell, aFileOpenedInASecondCopyOpensInTheRunningOneAfterItsSaveQuestion)
     EXPECT_EQ(boxes.questions.size(), 1);
     EXPECT_TRUE(boxes.warnings.isEmpty());
     EXPECT_EQ(app->recentFiles().paths().value(0), folders.path(QStringLiteral("last.glm")));
+
+    // Only this user can connect.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFile::permissions(app::SingleInstance::serverName(runtime)) & others);
+
+    // A file that comes while a modal dialog is open waits for the dialog to close.
+    bool waited = false;
+    test::OnNextModal whileModal([&](QWidget* modal) {
+        app->receiveHandedOverFile(folders.path(QStringLiteral("handed.glm")));
+        QCoreApplication::processEvents();
+        waited = view().display()->name == "Last";
+        modal->close();
+    });
+    QDialog modal(&frame());
+    modal.exec();
+    EXPECT_TRUE(whileModal.ran());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().display()->name == "Handed over"; }));
 }
 
 TEST_F(Shell, aFileOnTheCommandLineOpensBeforeTheWindowIsFirstShown)
