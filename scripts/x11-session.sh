@@ -1,6 +1,7 @@
 # Shared by the screenshot checks: sourced, not run. Each script calls
 #   x11_session_enter READY_VARIABLE "$0" "$@"
-# first; it skips (77) without Xvfb, fails when a tool is missing, and runs the script again
+# first (X11_SESSION_SCREEN, e.g. 1280x800x24, sets the screen; 1024x768x24 by default); it
+# skips (77) without Xvfb, fails when a tool is missing, and runs the script again
 # inside a virtual X display. Back inside, it sets up the work folder WORK (removed at exit,
 # together with the program started as GLIMRA_PID) and the function fail.
 
@@ -17,7 +18,7 @@ x11_session_enter() {
     done
     if [ -z "${!ready:-}" ]; then
         export "$ready=1"
-        exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+        exec xvfb-run -a -s "-screen 0 ${X11_SESSION_SCREEN:-1024x768x24} -nolisten tcp" "$@"
     fi
 
     export QT_QPA_PLATFORM=xcb

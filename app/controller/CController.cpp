@@ -64,6 +64,19 @@ CController::~CController()
     }
 }
 
+void CController::closeForExit()
+{
+    CControllerDialog* window = m_window.data();
+    if (window == nullptr)
+        return;
+    // Gone before the program's windows are closed one by one, so that nothing takes this for
+    // the user's close and stores the place.
+    m_window.clear();
+    window->detach();
+    window->hide();
+    window->deleteLater();
+}
+
 void CController::open(QPoint defaultPlace, bool activate)
 {
     auto* window = new CControllerDialog(m_state, m_view.window());

@@ -42,6 +42,8 @@ public:
     //! The window's own close (Hide, Enter, Esc): stores its place, closes it and fits the
     //! main window to the display.
     void CloseController();
+    //! The program is closing: closes the window without storing its place.
+    void closeForExit();
     //! Once, as the view is first set up: opens the window at "ControllerX" and "ControllerY",
     //! by default to the right of the screen's centre, on the stopped current program.
     void OpenAtStartUp();

@@ -3,6 +3,7 @@
 #include "controller/ControllerButton.h"
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -22,8 +23,11 @@ CControllerDialog::CControllerDialog(ControllerState& state, QWidget* parent)
     : QDialog(parent), m_state(state), m_seenTickStarts(state.tickStarts())
 {
     setWindowTitle(QStringLiteral("Glimra controller"));
-    // A title bar without a system menu, so without a close box; Hide closes it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A floating tool window with a title bar and nothing else: no close box (Hide closes it),
+    // and nothing to minimize or maximize.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // F1 opens the manual where it describes the controller.
+    setProperty(HelpWindow::kTopicProperty, QString::fromLatin1(kHelpTopic));
     setModal(false);
     setSizeGripEnabled(false);
     buildControls();
@@ -64,6 +68,28 @@ void CControllerDialog::buildControls()
     whole->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrders();
+    setWhatsThisTexts();
+}
+
+void CControllerDialog::setWhatsThisTexts()
+{
+    const auto explain = [](QWidget* widget, const char* text) {
+        widget->setWhatsThis(QString::fromLatin1(text));
+    };
+    explain(m_name, "The name of the current program.");
+    explain(m_duration, "How long the current program plays, in minutes and seconds.");
+    explain(m_play, "Plays the program from its start, or resumes it when it is paused.");
+    explain(m_pause, "Pauses the program. Play resumes it where it stopped.");
+    explain(m_stop, "Stops the program.");
+    explain(m_spin, "Moves the playing program back or forward, a second a step.");
+    explain(m_position, "How far the program has played, in minutes and seconds.");
+    explain(m_wave, "The volume of the program's binaural beat and sound file.");
+    explain(m_midi, "The volume of the program's MIDI music.");
+    explain(m_open, "Opens a ready-made display or a program file.");
+    explain(m_new, "Makes a new program.");
+    explain(m_edit, "Pauses the program and edits it.");
+    explain(m_save, "Stops the program and saves it in a file you name.");
+    explain(m_hide, "Hides the controller. View > Controller or a click on the display shows it again.");
 }
 
 QFrame* CControllerDialog::buildProgramFrame(const DialogUnits& du)
@@ -265,7 +291,9 @@ void CControllerDialog::closeEvent(QCloseEvent* event)
         m_state.hide();
         return;
     }
-    QDialog::closeEvent(event);
+    // Closed by the program, as the main window closes: the window goes without the user's
+    // close, which alone stores where the controller stands.
+    event->accept();
 }
 
 } // namespace glimra::app

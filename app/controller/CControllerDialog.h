@@ -31,6 +31,8 @@ class CControllerDialog final : public QDialog
 
 public:
     static constexpr int kTickMs = 1000;
+    //! The manual's section on the controller, which F1 opens.
+    static constexpr const char* kHelpTopic = "menu-view";
 
     //! state is borrowed and must outlive the window.
     explicit CControllerDialog(ControllerState& state, QWidget* parent = nullptr);
@@ -79,6 +81,7 @@ private:
     //! Open, New, Edit and Save, and Hide at the bottom.
     QVBoxLayout* buildButtonColumn(const DialogUnits& du);
     void setTabOrders();
+    void setWhatsThisTexts();
     void connectControls();
 
     ControllerState& m_state;

@@ -2,6 +2,7 @@
 
 #include "widgets/CStaticLink.h"
 #include "widgets/HelpWindow.h"
+#include "widgets/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 namespace glimra::app {
 
 namespace {
+
+constexpr int kPreferredWidth = 340;
 
 QLabel* centred(const QString& text)
 {
@@ -75,7 +78,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    setMinimumWidth(340);
+    setMinimumWidth(kPreferredWidth);
+    // Every credit shows, also on a small or highly scaled screen.
+    ScreenFit::fit(*this, kPreferredWidth);
 }
 
 void AboutDialog::addCredit(QVBoxLayout* layout, const char* credit, const char* linkText,

@@ -4,9 +4,12 @@
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/WelcomeDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace glimra::app {
 
@@ -15,9 +18,17 @@ namespace {
 const char* const kFilter = "Glimra files (*.glm)";
 const char* const kDefaultSuffix = "glm";
 
+// The folder of the last file the user chose in any file dialog, for this run.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& proposed)
 {
     QFileDialog dialog(parent);
+    Dialogs::startInLastFolder(dialog);
     dialog.setAcceptMode(mode);
     // Neither dialog requires the file to exist; an open of a missing file is reported by the
     // open itself.
@@ -28,10 +39,34 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
         dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    Dialogs::rememberFolder(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
+
+QString Dialogs::lastFolder()
+{
+    QString& folder = glimra::app::lastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // Before the first choice: the user's documents, not wherever the program was started.
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    return folder;
+}
+
+void Dialogs::rememberFolder(const QString& chosenFile)
+{
+    if (!chosenFile.isEmpty())
+        glimra::app::lastFolder() = QFileInfo(chosenFile).absolutePath();
+}
+
+void Dialogs::startInLastFolder(QFileDialog& dialog)
+{
+    dialog.setDirectory(lastFolder());
+}
 
 WelcomeAnswer Dialogs::welcome()
 {

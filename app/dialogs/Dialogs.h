@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -42,6 +43,15 @@ public:
     virtual void about(QWidget* parent);
     //! The print dialog on printer; true when the user chose to print.
     virtual bool print(QWidget* parent, QPrinter& printer);
+
+    //! Where the next file dialog starts: the folder of the file last chosen in one during this
+    //! run, else the user's documents folder (else the home folder).
+    static QString lastFolder();
+    //! Remembers chosenFile's folder as the one the next file dialog starts in.
+    static void rememberFolder(const QString& chosenFile);
+    //! Opens dialog in lastFolder(); a file name proposed afterwards without a folder is taken
+    //! in it.
+    static void startInLastFolder(QFileDialog& dialog);
 };
 
 } // namespace glimra::app

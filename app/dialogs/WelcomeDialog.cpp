@@ -1,6 +1,7 @@
 #include "dialogs/WelcomeDialog.h"
 
 #include "widgets/HelpWindow.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 namespace glimra::app {
 
 namespace {
+
+constexpr int kPreferredWidth = 420;
 
 QLabel* text(const char* content, const char* objectName)
 {
@@ -86,7 +89,9 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
     m_continue->setWhatsThis(QStringLiteral("Starts Glimra."));
     m_dontContinue->setWhatsThis(QStringLiteral("Ends Glimra without starting it."));
 
-    setMinimumWidth(420);
+    setMinimumWidth(kPreferredWidth);
+    // All of the warning shows, also on a small or highly scaled screen.
+    ScreenFit::fit(*this, kPreferredWidth);
 }
 
 WelcomeAnswer WelcomeDialog::answer() const

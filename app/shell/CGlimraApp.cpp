@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <utility>
 
 namespace glimra::app {
 
@@ -25,6 +26,8 @@ CGlimraApp* g_instance = nullptr;
 CGlimraApp::CGlimraApp(MessageBoxes& boxes, Dialogs& dialogs)
     : m_boxes(boxes), m_dialogs(dialogs), m_helpKeys(HelpWindow::installKeys(qApp))
 {
+    m_handOverRetry.setInterval(kHandOverRetryMs);
+    connect(&m_handOverRetry, &QTimer::timeout, this, &CGlimraApp::deliverHandedOverFile);
     g_instance = this;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/glimra.png")));
 }
@@ -72,14 +75,8 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
                                  : m_dataHome;
     DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
 
-    // The first argument that is not an option names a file. Unlike on the program's first
-    // platform, "/" begins a path here, not an option.
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith(QLatin1Char('-')) && !argument.isEmpty()) {
-            OpenDocumentFile(argument);
-            break;
-        }
-    }
+    if (const QString file = fileArgument(arguments); !file.isEmpty())
+        OpenDocumentFile(file);
 
     // A file that fails to open never stops the start: the view reports it and shows the
     // first preset.
@@ -92,6 +89,46 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     m_frame->show();
     m_frame->setAcceptDrops(true);
     return true;
+}
+
+QString CGlimraApp::fileArgument(const QStringList& arguments)
+{
+    // The first argument that is not an option names a file. Unlike on the program's first
+    // platform, "/" begins a path here, not an option.
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(QLatin1Char('-')) && !argument.isEmpty())
+            return argument;
+    return {};
+}
+
+void CGlimraApp::receiveHandedOverFile(const QString& path)
+{
+    m_handedOver = path;
+    deliverHandedOverFile();
+}
+
+void CGlimraApp::deliverHandedOverFile()
+{
+    if (m_handedOver.isEmpty())
+        return;
+    // A modal dialog (a save question, the New dialog, a file dialog) finishes first: the
+    // file waits for it, as a file dropped meanwhile would.
+    if (QApplication::activeModalWidget() != nullptr) {
+        if (!m_handOverRetry.isActive())
+            m_handOverRetry.start();
+        return;
+    }
+    m_handOverRetry.stop();
+    const QString path = std::exchange(m_handedOver, QString());
+    if (m_frame != nullptr) {
+        // The user asked for the file on the desktop: the window comes to the front for it.
+        if (m_frame->isMinimized())
+            m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+        m_frame->show();
+        m_frame->raise();
+        m_frame->activateWindow();
+    }
+    OpenDocumentFile(path);
 }
 
 bool CGlimraApp::OpenDocumentFile(const QString& path)

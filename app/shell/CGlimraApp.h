@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 namespace glimra::app {
@@ -46,6 +47,15 @@ public:
     //! asks the view to open it after the current event has been handled. Reports that no
     //! document was opened, because the view does the opening.
     bool OpenDocumentFile(const QString& path);
+    //! The file named by arguments (without the program's own name): the first that is not an
+    //! option; empty when none is.
+    static QString fileArgument(const QStringList& arguments);
+    //! A file that a later copy of the program was asked to open: the main window comes to the
+    //! front and the file goes to OpenDocumentFile, the same door as a dropped file (the view
+    //! asks to save a modified program first). While a modal dialog is open it waits for that
+    //! dialog to close; a newer file replaces one still waiting.
+    void receiveHandedOverFile(const QString& path);
+
     //! The last path handed to OpenDocumentFile; empty at start-up.
     const QString& pendingFile() const { return m_pendingFile; }
 
@@ -69,6 +79,10 @@ public:
     void setDataHome(const QString& folder) { m_dataHome = folder; }
 
 private:
+    static constexpr int kHandOverRetryMs = 200;
+
+    void deliverHandedOverFile();
+
     MessageBoxes& m_boxes;
     Dialogs& m_dialogs;
     RecentFileList m_recentFiles;
@@ -78,6 +92,8 @@ private:
     std::unique_ptr<QObject> m_helpKeys;
     std::unique_ptr<CMainFrame> m_frame;
     int m_exitCode = 0;
+    QString m_handedOver; // a file from a later copy, waiting for a modal dialog to close
+    QTimer m_handOverRetry;
 };
 
 } // namespace glimra::app

@@ -74,7 +74,7 @@ CMainFrame::CMainFrame(MessageBoxes& boxes, QWidget* parent)
 
     const QRect placement = storedPlacement();
     setGeometry(placement);
-    setFixedSize(placement.size());
+    keepNormalSize(placement.size());
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -140,6 +140,10 @@ void CMainFrame::buildMenus()
     });
     connect(viewMenu, &QMenu::aboutToShow, this,
             [this] { m_controllerItem->setChecked(m_view->hasController()); });
+    m_fullScreenItem = addCommand(viewMenu, "&Full Screen\tF11", kIdViewFullScreen,
+                                  "Shows the display on the whole screen. F11 or Esc leaves it.");
+    m_fullScreenItem->setCheckable(true);
+    connect(m_fullScreenItem, &QAction::triggered, this, [this] { setFullScreen(!isFullScreen()); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setProperty(HelpWindow::kTopicProperty, QStringLiteral("menu-help"));
@@ -176,6 +180,14 @@ void CMainFrame::buildAccelerators()
             [view] { view->files().SaveProgram(false); });
     connect(add(kIdFilePrint, QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered, view,
             [view] { view->files().print(); });
+    // Ctrl+Q beside the Exit item's own keys, as programs on this desktop quit.
+    connect(add(kIdAppExit, QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this, &QWidget::close);
+    connect(add(kIdViewFullScreen, QKeySequence(Qt::Key_F11)), &QAction::triggered, this,
+            [this] { setFullScreen(!isFullScreen()); });
+    // Esc leaves full screen; it does nothing in the main window otherwise.
+    m_leaveFullScreen = add(kIdViewFullScreen, QKeySequence(Qt::Key_Escape));
+    m_leaveFullScreen->setEnabled(false);
+    connect(m_leaveFullScreen, &QAction::triggered, this, [this] { setFullScreen(false); });
     connect(add(kIdHelp, QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
             [] { HelpWindow::showContextHelp(); });
     connect(add(kIdContextHelp, QKeySequence(Qt::SHIFT | Qt::Key_F1)), &QAction::triggered, this,
@@ -245,6 +257,29 @@ QAction* CMainFrame::accelerator(int id, const QKeySequence& keys) const
     return nullptr;
 }
 
+void CMainFrame::keepNormalSize(QSize size)
+{
+    // The least size is the program's, and there is no greatest: a window whose least and
+    // greatest sizes are equal is one the window manager refuses to maximize.
+    setMinimumSize(size);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(size);
+}
+
+void CMainFrame::setFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        m_maximizedBeforeFullScreen = isMaximized();
+        // Full screen is the maximized window without its frame and menu bar: the display is
+        // drawn centred on the screen, as it is maximized.
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen | Qt::WindowMaximized);
+    } else {
+        setWindowState(m_maximizedBeforeFullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+    }
+}
+
 void CMainFrame::fitAroundView()
 {
     const QSize view = m_view->maximumSize();
@@ -257,7 +292,7 @@ void CMainFrame::fitAroundView()
         if (menuHeight <= 0)
             menuHeight = bar->sizeHint().height();
     }
-    setFixedSize(view.width(), view.height() + menuHeight);
+    keepNormalSize({view.width(), view.height() + menuHeight});
 }
 
 void CMainFrame::changeEvent(QEvent* event)
@@ -265,7 +300,11 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if (isMaximized()) {
+    // The state as the window system reports it, which may come after a later request.
+    m_fullScreenItem->setChecked(isFullScreen());
+    m_leaveFullScreen->setEnabled(isFullScreen());
+    menuBar()->setVisible(!isFullScreen());
+    if (isMaximized() || isFullScreen()) {
         // Maximized, the view fills the screen's work area and the display is centred in it.
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -11,8 +11,9 @@ namespace glimra::app {
 class CGlimraView;
 class MessageBoxes;
 
-//! The main window: the menu bar over the view, which is its only child. The user cannot
-//! resize it by dragging; it keeps the size the view fits it to, except while maximized. It
+//! The main window: the menu bar over the view, which is its only child. It takes the size the
+//! view fits it to and can be maximized, or shown full screen (View > Full Screen, F11; Esc or
+//! F11 leaves), where the menu bar hides and the display is drawn as when maximized. It
 //! places itself from the settings "frame.x", "frame.y", "frame.cx" and "frame.cy" and stores
 //! its restored rectangle there when it closes. Files dropped on it go to the application
 //! object. User interface thread.
@@ -34,6 +35,7 @@ public:
     static constexpr int kIdControlPause = 32774;
     static constexpr int kIdControlStop = 32775;
     static constexpr int kIdViewController = 32771;
+    static constexpr int kIdViewFullScreen = 32790;
     static constexpr int kIdHelpFinder = 57667;
     static constexpr int kIdAppAbout = 57664;
     static constexpr int kIdFilePrint = 57607;
@@ -62,9 +64,11 @@ public:
     //! empty, disabled placeholder when the list is empty (or there is no application object).
     void updateRecentFileMenu();
 
-    //! Fixes the frame at the size that holds the menu bar and the view at the view's fixed
-    //! size, keeping its position. Called by the view's FitFrameToDisplay.
+    //! Sizes the frame to hold the menu bar and the view at the view's fixed size, keeping its
+    //! position; that is also its least size. Called by the view's FitFrameToDisplay.
     void fitAroundView();
+    //! Enters or leaves full screen; leaving returns to the state it was entered from.
+    void setFullScreen(bool on);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,10 +82,14 @@ private:
     void buildAccelerators();
     QAction* addCommand(QMenu* menu, const char* text, int id, const char* whatsThis);
     void savePlacement() const;
+    void keepNormalSize(QSize size);
 
     CGlimraView* m_view; // owned by the frame as its central widget
     QMenu* m_fileMenu = nullptr;
     QAction* m_controllerItem = nullptr;
+    QAction* m_fullScreenItem = nullptr;
+    QAction* m_leaveFullScreen = nullptr;
+    bool m_maximizedBeforeFullScreen = false;
     QList<QAction*> m_recentItems;
     QList<QAction*> m_accelerators;
 };

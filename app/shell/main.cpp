@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
@@ -15,12 +16,22 @@ int main(int argc, char* argv[])
     glimra::model::setExecutableFolder(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 
-    // Before anything else: whether another copy runs. It ends this one silently.
-    const glimra::app::SingleInstance instance(glimra::app::SingleInstance::defaultFolder());
+    // Before anything else: whether another copy runs. This one then hands the file it was
+    // asked to open to the running copy and ends without a window or a message.
+    glimra::app::SingleInstance instance(glimra::app::SingleInstance::defaultFolder());
+    if (instance.alreadyExisted()) {
+        const QString file = glimra::app::CGlimraApp::fileArgument(QCoreApplication::arguments().mid(1));
+        if (!file.isEmpty())
+            instance.handOver(QFileInfo(file).absoluteFilePath());
+    }
 
     glimra::app::MessageBoxes boxes;
     glimra::app::Dialogs dialogs;
     glimra::app::CGlimraApp glimra(boxes, dialogs);
+    // Files from later copies wait in the event loop until the start-up has gone far enough
+    // to take them (a file that comes during the Welcome dialog opens with the main window).
+    if (!instance.alreadyExisted())
+        instance.listen([&glimra](const QString& path) { glimra.receiveHandedOverFile(path); });
     if (!glimra.InitInstance(instance.alreadyExisted(), QCoreApplication::arguments().mid(1)))
         return glimra.exitCode();
     QApplication::exec();

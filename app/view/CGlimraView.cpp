@@ -103,6 +103,8 @@ void CGlimraView::tearDown()
     m_transport->stop();
     m_sound->ShutdownSound();
     m_files->askToSave(false);
+    // The controller goes without storing its place: only the user's close stores it.
+    m_controller->closeForExit();
     AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin, m_transport->refreshInterval());
 }
 
@@ -159,13 +161,16 @@ QSize CGlimraView::fittedSize(const model::CDisplay& display)
 // plus one pixel on every side (columns x cell width + 2 by rows x cell height + 2), which
 // shows the display with the one-pixel margin that drawing from (1, 1) intends; the frame's
 // client area is the view's width by the view's height plus the menu bar's height, with the
-// view at the bottom. The frame keeps that size (it cannot be resized by dragging) until it is
-// maximized; a maximized frame is restored first.
+// view at the bottom. The frame keeps that size until it is maximized; a maximized frame is
+// restored first, a full-screen one keeps the screen.
 void CGlimraView::FitFrameToDisplay()
 {
     if (m_display == nullptr)
         return;
     QWidget* frame = window();
+    // Full screen stays: the frame takes the program's size when it leaves full screen.
+    if (frame != this && frame->isFullScreen())
+        return;
     if (frame != this && frame->isMaximized())
         frame->showNormal();
     setFixedSize(fittedSize(*m_display));

@@ -59,7 +59,8 @@ public:
     void startSound();
     bool isSoundStarted() const { return m_soundStarted; }
     //! The view's part of the exit, before it is destroyed: stops playback and the sound, asks
-    //! to save a modified program and writes "MacroMin". Once only.
+    //! to save a modified program, closes the controller without storing its place and writes
+    //! "MacroMin". Once only.
     void tearDown();
 
     //! The current program's file and the file commands.
@@ -95,7 +96,7 @@ public:
     static QSize fittedSize(const model::CDisplay& display);
     //! Sizes the main window to the current program: restores it if maximized, fixes the view
     //! at fittedSize and fits the frame around the view and its menu bar, keeping the frame's
-    //! position.
+    //! position. A full-screen frame stays so; it fits itself when it leaves full screen.
     void FitFrameToDisplay();
 
     //! The controller: its state lives with the view, its window comes and goes.

@@ -1,5 +1,6 @@
 #include "view/MidiImport.h"
 
+#include "dialogs/Dialogs.h"
 #include "midiimport/MidiConversion.h"
 #include "midiimport/MidiReadRecord.h"
 #include "shell/FileCommands.h"
@@ -15,12 +16,14 @@ namespace glimra::app {
 QString MidiImport::chooseMidiFile(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("Open"));
+    Dialogs::startInLastFolder(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("MIDI files (*.mid)"));
     dialog.setDefaultSuffix(QStringLiteral("mid"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    Dialogs::rememberFolder(dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 

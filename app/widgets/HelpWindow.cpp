@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QUrl>
 #include <QWhatsThis>
+#include <algorithm>
 
 namespace glimra::app {
 
@@ -71,6 +73,46 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent)
     resize(640, 560);
 }
 
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Ctrl+W close the manual, as they close a document window elsewhere.
+    const bool ctrlW =
+        event->key() == Qt::Key_W && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (event->matches(QKeySequence::Cancel) || event->matches(QKeySequence::Close) || ctrlW) {
+        close();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void HelpWindow::placeBeside(const QWidget* reference)
+{
+    if (reference == nullptr || !reference->isVisible())
+        return;
+    const QRect owner = reference->frameGeometry();
+    const QScreen* screen = reference->screen();
+    if (screen == nullptr) {
+        move(owner.right() + 1, owner.top());
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // The window's frame is not known before it is first shown: the owner's frame stands in.
+    const QSize frame = owner.size() - reference->size();
+    const int onRight = room.right() - owner.right() - frame.width();
+    const int onLeft = owner.left() - room.left() - frame.width();
+    // The right side where the window fits there or it has the more room; narrower, down to a
+    // readable width, where neither side has room for the whole of it.
+    const bool right = onRight >= width() || onRight >= onLeft;
+    const int wide = std::min(width(), std::max(right ? onRight : onLeft, kLeastWidth));
+    resize(wide, height());
+    QPoint place(right ? owner.right() + 1 : owner.left() - wide - frame.width(), owner.top());
+    place.setX(
+        std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - wide - frame.width() + 1)));
+    place.setY(std::clamp(place.y(), room.top(),
+                          std::max(room.top(), room.bottom() - height() - frame.height() + 1)));
+    move(place);
+}
+
 void HelpWindow::showAt(const QString& topic)
 {
     m_topic = topic;
@@ -106,6 +148,15 @@ HelpWindow* HelpWindow::showTopic(const QString& topic)
             shared->setAttribute(Qt::WA_QuitOnClose, false);
         }
         window = shared.data();
+    }
+    // A window that opens comes up beside the program's main window, the owner of whatever
+    // asked for help; once open it stays where the user put it.
+    if (!window->isVisible()) {
+        const QWidget* owner = QApplication::activeWindow();
+        while (owner != nullptr && owner != window && owner->parentWidget() != nullptr)
+            owner = owner->parentWidget()->window();
+        if (owner != window)
+            window->placeBeside(owner);
     }
     window->showAt(topic);
     return window;

@@ -9,7 +9,7 @@ namespace glimra::app {
 
 //! The help window: the program's HTML manual in a browser window of its own. Help Topics
 //! shows its contents, F1 the section for what has the focus, Shift+F1 enters What's This
-//! mode. User interface thread.
+//! mode. It opens beside the main window and closes with Esc or Ctrl+W. User interface thread.
 class HelpWindow final : public QTextBrowser
 {
     Q_OBJECT
@@ -40,6 +40,17 @@ public:
 
     //! The section shown now, empty for the contents.
     const QString& topic() const { return m_topic; }
+
+    //! The narrowest the window gets to stand beside the main window, pixels.
+    static constexpr int kLeastWidth = 320;
+
+    //! Places the window beside reference, the program's main window: on its right, or on its
+    //! left where the screen has more room there, narrowed to the room down to kLeastWidth.
+    //! Nothing when reference is not shown.
+    void placeBeside(const QWidget* reference);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit HelpWindow(QWidget* parent);

@@ -22,7 +22,7 @@ public:
     //! A notice or refusal: information icon. Waits until the box is closed.
     virtual void information(QWidget* parent, const QString& text);
     //! A question: question icon, buttons Yes and No. True when the user answered Yes. Waits
-    //! until the box is closed.
+    //! until the user presses one of the buttons: Esc and the close box do not answer it.
     virtual bool question(QWidget* parent, const QString& text);
 };
 

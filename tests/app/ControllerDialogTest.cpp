@@ -3,6 +3,7 @@
 #include "controller/ControllerState.h"
 #include "support/QtEnvironment.h"
 #include "widgets/AcceleratingUpDown.h"
+#include "widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -99,6 +101,34 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ControllerWindow, isAToolWindowWhoseControlsExplainThemselvesAndWhoseHelpIsItsSection)
+{
+    // A floating tool window: nothing to minimize, maximize or close from its title bar.
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_FALSE(window->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
+
+    const QWidget* controls[] = {&window->nameLabel(),    &window->durationLabel(), &window->playButton(),
+                                 &window->pauseButton(),  &window->stopButton(),    &window->spin(),
+                                 &window->positionEdit(), &window->waveSlider(),    &window->midiSlider(),
+                                 &window->openButton(),   &window->newButton(),     &window->editButton(),
+                                 &window->saveButton(),   &window->hideButton()};
+    QStringList texts;
+    for (const QWidget* control : controls) {
+        EXPECT_FALSE(control->whatsThis().isEmpty()) << control->metaObject()->className();
+        texts << control->whatsThis();
+    }
+    EXPECT_EQ(texts.removeDuplicates(), 0);
+
+    // F1 anywhere in it opens the manual where the controller is described.
+    for (QWidget* focus :
+         {static_cast<QWidget*>(&window->playButton()), static_cast<QWidget*>(&window->hideButton())}) {
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focus; }));
+        EXPECT_EQ(HelpWindow::contextTopic(), QString::fromLatin1(CControllerDialog::kHelpTopic));
+    }
+}
 
 TEST_F(ControllerWindow, showsTheProgramsNameDurationAndPosition)
 {

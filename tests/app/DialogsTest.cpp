@@ -1,25 +1,40 @@
 // Options, About with its links, help and the desktop files.
 
 #include "ShellTestSupport.h"
+#include "controller/CControllerDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
+#include "dialogs/WelcomeDialog.h"
 #include "shell/DesktopIntegration.h"
+#include "support/OnNextModal.h"
 #include "widgets/CStaticLink.h"
 #include "widgets/HelpWindow.h"
+#include "widgets/ScreenFit.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QWhatsThis>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace glimra;
 using app::AppSettings;
@@ -246,13 +261,173 @@ TEST_F(Shell, helpTopicsF1AndShiftF1OpenTheManualWhereTheUserIs)
     QWhatsThis::leaveWhatsThisMode();
 }
 
+TEST_F(Shell, theHelpWindowOpensBesideTheMainWindowAndClosesWithEscOrCtrlW)
+{
+    ASSERT_TRUE(start());
+    frame().move(40, 50);
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    const QRect main = frame().frameGeometry();
+
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{"Esc", Qt::Key_Escape, Qt::NoModifier},
+                          {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        QPointer<app::HelpWindow> help = app::HelpWindow::showTopic();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        // On the main window's right, level with its top, not over it.
+        EXPECT_GT(help->frameGeometry().left(), main.right());
+        EXPECT_EQ(help->frameGeometry().top(), main.top());
+        QTest::keyClick(help, c.key, c.modifiers);
+        EXPECT_TRUE(help.isNull() || !help->isVisible());
+        QCoreApplication::processEvents();
+    }
+
+    // Where the screen has no room on the right, it opens on the left.
+    const QRect screen = frame().screen()->availableGeometry();
+    frame().move(screen.right() - frame().frameGeometry().width() - 10, 50);
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    QPointer<app::HelpWindow> help = app::HelpWindow::showTopic();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_LT(help->frameGeometry().right(), frame().frameGeometry().left());
+    help->close();
+}
+
+TEST(MessageBoxes, aQuestionIsAnsweredOnlyByItsYesOrNoButton)
+{
+    struct Case
+    {
+        const char* name;
+        QMessageBox::StandardButton pressed;
+        bool yes;
+    };
+    const Case cases[] = {{"Yes", QMessageBox::Yes, true}, {"No", QMessageBox::No, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool openAfterEsc = false;
+        bool openAfterClose = false;
+        test::OnNextModal answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            // Esc and the close box would throw the changes away unasked: they do nothing.
+            QTest::keyClick(box, Qt::Key_Escape);
+            openAfterEsc = box->isVisible();
+            box->close();
+            openAfterClose = box->isVisible();
+            box->button(c.pressed)->click();
+        });
+        EXPECT_EQ(app::MessageBoxes().question(nullptr,
+                                               QStringLiteral("Program Blue has changed. Save the changes?")),
+                  c.yes);
+        EXPECT_TRUE(answer.ran());
+        EXPECT_TRUE(openAfterEsc);
+        EXPECT_TRUE(openAfterClose);
+    }
+}
+
+TEST(Dialogs, fileDialogsStartInTheFolderOfTheLastFileChosen)
+{
+    const QTemporaryDir first;
+    const QTemporaryDir second;
+    // Chooses name in folder in the next file dialog, after noting where it opened.
+    QStringList openedIn;
+    const auto choose = [&](const QString& folder, const QString& name) {
+        return std::make_unique<test::OnNextModal>([&openedIn, folder, name](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            openedIn << QDir(dialog->directory()).canonicalPath();
+            dialog->setDirectory(folder);
+            dialog->selectFile(QDir(folder).filePath(name));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    app::Dialogs dialogs;
+    {
+        auto answer = choose(first.path(), QStringLiteral("a.glm"));
+        EXPECT_EQ(dialogs.openFileName(nullptr), QDir(first.path()).filePath(QStringLiteral("a.glm")));
+    }
+    {
+        // The save dialog proposes a bare name in that folder.
+        QString proposedIn;
+        test::OnNextModal answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            proposedIn = QDir(dialog->directory()).canonicalPath();
+            dialog->selectFile(QDir(second.path()).filePath(QStringLiteral("b.glm")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_EQ(dialogs.saveFileName(nullptr, QStringLiteral("Blue.glm")),
+                  QDir(second.path()).filePath(QStringLiteral("b.glm")));
+        EXPECT_EQ(proposedIn, QDir(first.path()).canonicalPath());
+    }
+    {
+        auto answer = choose(second.path(), QStringLiteral("c.glm"));
+        dialogs.openFileName(nullptr);
+    }
+    EXPECT_EQ(openedIn.size(), 2);
+    EXPECT_NE(openedIn.value(0), QDir(QDir::currentPath()).canonicalPath());
+    EXPECT_EQ(openedIn.value(1), QDir(second.path()).canonicalPath());
+}
+
+TEST(ScreenFit, theWelcomeAndAboutBoxesShowAllTheirTextOnA1280By800ScreenAtEveryScale)
+{
+    struct Box
+    {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        int preferredWidth;
+    };
+    const Box boxes[] = {
+        {"Welcome", [] { return std::make_unique<app::WelcomeDialog>(); }, 420},
+        {"About", [] { return std::make_unique<app::AboutDialog>(); }, 340},
+    };
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        // The work area in device-independent pixels that the scale leaves of the screen.
+        const QRect room(0, 0, static_cast<int>(1280 / scale), static_cast<int>(800 / scale));
+        for (const Box& box : boxes) {
+            SCOPED_TRACE(std::string(box.name) + " at " + std::to_string(scale));
+            const std::unique_ptr<QDialog> dialog = box.make();
+            app::ScreenFit::fitInto(*dialog, box.preferredWidth, room);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            EXPECT_LE(dialog->width(), room.width() - app::ScreenFit::kFrameAllowance);
+            EXPECT_LE(dialog->height(), room.height() - app::ScreenFit::kFrameAllowance);
+            EXPECT_GE(dialog->width(), box.preferredWidth);
+            // Every text whole, inside the box, and no two on top of each other.
+            std::vector<QRect> places;
+            for (QWidget* child : dialog->findChildren<QWidget*>()) {
+                if (!child->isVisible() || (qobject_cast<QLabel*>(child) == nullptr &&
+                                            qobject_cast<QAbstractButton*>(child) == nullptr))
+                    continue;
+                const QRect place(child->mapTo(dialog.get(), QPoint(0, 0)), child->size());
+                EXPECT_TRUE(dialog->rect().contains(place)) << child->objectName().toStdString();
+                const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                              : child->minimumSizeHint().height();
+                EXPECT_GE(child->height(), needed) << child->objectName().toStdString();
+                for (const QRect& other : places)
+                    EXPECT_FALSE(other.intersects(place)) << child->objectName().toStdString();
+                places.push_back(place);
+            }
+        }
+    }
+}
+
 TEST(Manual, holdsEverySectionThatTheProgramsHelpOpens)
 {
     const test::PrivateFolders own;
     test::FakeBoxes boxes;
     CMainFrame frame(boxes);
     QSet<QString> topics{QStringLiteral("welcome"), QStringLiteral("options"), QStringLiteral("about"),
-                         QStringLiteral("warning")};
+                         QStringLiteral("warning"), QString::fromLatin1(app::CControllerDialog::kHelpTopic)};
     for (QAction* top : frame.menuBar()->actions()) {
         topics << top->menu()->property(app::HelpWindow::kTopicProperty).toString();
         for (QAction* item : top->menu()->actions())

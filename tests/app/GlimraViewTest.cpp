@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -172,8 +173,9 @@ TEST_F(MainFrame, fitFrameToDisplayGivesTheViewTheGridPlusAOnePixelMarginAndTheF
         EXPECT_EQ(frame->size(), QSize(c.view.width(), c.view.height() + menu));
         EXPECT_EQ(view().geometry(), QRect(QPoint(0, menu), c.view));
         EXPECT_EQ(frame->pos(), position);
-        // Not resizable: the frame's least and greatest sizes are its size.
-        EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+        // Its least size is the program's, with no greatest: the window manager can maximize it.
+        EXPECT_EQ(frame->minimumSize(), frame->size());
+        EXPECT_EQ(frame->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
         frame->showMaximized();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isMaximized(); }));
@@ -199,6 +201,81 @@ TEST_F(MainFrame, maximizedTheViewFillsTheFrameAndDrawsTheGridCentredOnTheScreen
         box.translate(origin - QPoint(1, 1));
         EXPECT_EQ(uniformColour(image, box), kGrey);
     }
+}
+
+TEST_F(MainFrame, fullScreenDrawsLikeTheMaximizedWindowAndF11OrEscLeavesIt)
+{
+    const model::CDisplay& d = *view().display();
+    const QSize fitted = view().size();
+    const QSize normal = frame->size();
+    const QSize screen = frame->screen()->geometry().size();
+    const QPoint origin((screen.width() - d.columns * d.cellWidth) / 2,
+                        (screen.height() - d.rows * d.cellHeight) / 2);
+    QAction* item = frame->action(CMainFrame::kIdViewFullScreen);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("\tF11")));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> enter;
+        std::function<void()> leave;
+        bool maximizedBefore;
+    };
+    const auto key = [this](int k) {
+        return [this, k] {
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+            QTest::keyClick(frame.get(), static_cast<Qt::Key>(k));
+        };
+    };
+    const Case cases[] = {
+        {"F11, then F11", key(Qt::Key_F11), key(Qt::Key_F11), false},
+        {"the menu, then Esc", [item] { item->trigger(); }, key(Qt::Key_Escape), false},
+        {"F11 when maximized, then Esc", key(Qt::Key_F11), key(Qt::Key_Escape), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maximizedBefore) {
+            frame->showMaximized();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isMaximized(); }));
+        }
+        c.enter();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isFullScreen() && view().size() == screen; }));
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_FALSE(frame->menuBar()->isVisible());
+        // The display centred on the screen, as in the maximized window.
+        const QImage image = grab();
+        for (QRect box : cellBoxes(d)) {
+            box.translate(origin - QPoint(1, 1));
+            EXPECT_EQ(uniformColour(image, box), kGrey);
+        }
+        // Showing the controller, or anything else that fits the frame, keeps the screen.
+        view().FitFrameToDisplay();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->isFullScreen());
+        EXPECT_EQ(view().size(), screen);
+
+        c.leave();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isFullScreen(); }));
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_TRUE(frame->menuBar()->isVisible());
+        EXPECT_EQ(frame->isMaximized(), c.maximizedBefore);
+        if (c.maximizedBefore) {
+            frame->showNormal();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isMaximized(); }));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->size() == normal; }));
+        EXPECT_EQ(view().size(), fitted);
+        // What the window system still has to report about these changes comes before the next.
+        QCoreApplication::processEvents();
+    }
+
+    // Esc does nothing to a window that is not full screen.
+    key(Qt::Key_Escape)();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowState(), Qt::WindowNoState);
 }
 
 TEST_F(MainFrame, playFromTheControlMenuShowsColouredCellsAndStopShowsThemGreyAgain)
@@ -289,9 +366,10 @@ TEST_F(MainFrame, menusCarryTheirTextsAndAltXDoesNothingAlthoughExitShowsIt)
     }
     // Menu 128; separators and the recent-file placeholder have no text.
     EXPECT_EQ(titles, (QStringList{"&File", "&Control", "&View", "&Help"}));
-    EXPECT_EQ(items, (QStringList{"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Edit...", "&Save\tCtrl+S",
-                                  "Save &As...", "", "&Options...", "", "E&xit\tAlt+X", "", "", "&Play",
-                                  "Pa&use", "&Stop", "&Controller", "&Help Topics", "", "&About Glimra..."}));
+    EXPECT_EQ(items,
+              (QStringList{"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Edit...", "&Save\tCtrl+S", "Save &As...",
+                           "", "&Options...", "", "E&xit\tAlt+X", "", "", "&Play", "Pa&use", "&Stop",
+                           "&Controller", "&Full Screen\tF11", "&Help Topics", "", "&About Glimra..."}));
 
     QAction* exit = frame->action(CMainFrame::kIdAppExit);
     ASSERT_NE(exit, nullptr);

@@ -5,6 +5,7 @@
 #include "dialogs/CMidiProgressDlg.h"
 #include "midifile/SmfBuilder.h"
 #include "midiimport/MidiConversion.h"
+#include "support/OnNextModal.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -20,33 +21,10 @@ using namespace glimra;
 using app::CMidiMappingDlg;
 using app::CMidiProgressDlg;
 using midiimport::MidiMapping;
+using test::OnNextModal;
 using test::SoundView;
 
 namespace {
-
-//! Runs an action on the next modal dialog, from inside the dialog's own event loop, once;
-//! stops looking when it goes out of scope.
-class OnNextModal
-{
-public:
-    explicit OnNextModal(std::function<void(QWidget*)> action)
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this, action = std::move(action)] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                m_poll.stop();
-                m_ran = true;
-                action(modal);
-            }
-        });
-        m_poll.start();
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    QTimer m_poll;
-    bool m_ran = false;
-};
 
 //! The progress windows that exist.
 std::vector<CMidiProgressDlg*> progressWindows()

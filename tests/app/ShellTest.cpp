@@ -2,16 +2,21 @@
 // window's placement and menus, and the exit.
 
 #include "ShellTestSupport.h"
+#include "controller/CController.h"
+#include "controller/CControllerDialog.h"
 #include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
 #include "shell/SingleInstance.h"
+#include "support/OnNextModal.h"
 #include "support/QtEnvironment.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -19,7 +24,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QtEndian>
+#include <functional>
 
 using namespace glimra;
 using app::AppSettings;
@@ -222,6 +230,104 @@ TEST_F(Shell, aSecondCopyEndsSilentlyWithOrWithoutAFile)
     }
 }
 
+TEST_F(Shell, aFileOpenedInASecondCopyOpensInTheRunningOneAfterItsSaveQuestion)
+{
+    const QTemporaryDir home;
+    const QString runtime = QDir(home.path()).filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app::SingleInstance running(runtime);
+    ASSERT_FALSE(running.alreadyExisted());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(running.listen([this](const QString& path) { app->receiveHandedOverFile(path); }));
+    const QString presetName = firstPresetName(view());
+    files().setModified(true);
+    boxes.yes = {false};
+    frame().showMinimized();
+    writeProgram(*test::plainDisplay("Handed over", 20, 10, 16, 16), QStringLiteral("handed.glm"));
+
+    // The real program, started in the file's folder with the file's relative name.
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QDir(home.path()).filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home.path()).filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    copy.setProcessEnvironment(environment);
+    copy.setWorkingDirectory(folders.path(QString()));
+    copy.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("glimra")),
+               {QStringLiteral("handed.glm")});
+    ASSERT_TRUE(copy.waitForStarted());
+    // This copy answers from its event loop while the other one runs.
+    const bool ended = QTest::qWaitFor([&] { return copy.state() == QProcess::NotRunning; }, 20000);
+    if (!ended)
+        copy.kill();
+    ASSERT_TRUE(ended) << "the second copy kept running";
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0);
+    EXPECT_FALSE(QDir(QDir(home.path()).filePath(QStringLiteral("config"))).exists());
+
+    // The running copy opens it through its own open: the save question first, then the file,
+    // with its window brought back to the front.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().display()->name == "Handed over"; }));
+    EXPECT_EQ(boxes.questions,
+              QStringList{QStringLiteral("Program %1 has changed. Save the changes?").arg(presetName)});
+    EXPECT_TRUE(boxes.warnings.isEmpty());
+    EXPECT_FALSE(frame().isMinimized());
+    EXPECT_EQ(app->recentFiles().paths(), QStringList{folders.path(QStringLiteral("handed.glm"))});
+
+    // What comes through the socket is only ever a path to open: anything else is dropped
+    // unopened, and the connection ends.
+    QByteArray tooLong(4, '\0');
+    qToBigEndian<quint32>(app::SingleInstance::kMaxMessageBytes, tooLong.data());
+    const QByteArray refused[] = {
+        app::SingleInstance::message(QStringLiteral("handed.glm")),
+        app::SingleInstance::message(folders.path(QStringLiteral("a")) + QChar(u'\0') +
+                                     QStringLiteral("b.glm")),
+        QByteArray::fromHex("00000002c328"),
+        QByteArray(4, '\0'),
+        tooLong + QByteArray(64, 'x'),
+    };
+    for (const QByteArray& bytes : refused) {
+        SCOPED_TRACE(bytes.left(16).toHex().toStdString());
+        QLocalSocket socket;
+        socket.connectToServer(app::SingleInstance::serverName(runtime));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(bytes);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    }
+    // A last good one shows that those before it came to nothing.
+    writeProgram(*test::plainDisplay("Last", 4, 4, 16, 16), QStringLiteral("last.glm"));
+    QLocalSocket socket;
+    socket.connectToServer(app::SingleInstance::serverName(runtime));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(app::SingleInstance::message(folders.path(QStringLiteral("sub/../last.glm"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().display()->name == "Last"; }));
+    EXPECT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(boxes.warnings.isEmpty());
+    EXPECT_EQ(app->recentFiles().paths().value(0), folders.path(QStringLiteral("last.glm")));
+
+    // Only this user can connect.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFile::permissions(app::SingleInstance::serverName(runtime)) & others);
+
+    // A file that comes while a modal dialog is open waits for the dialog to close.
+    bool waited = false;
+    test::OnNextModal whileModal([&](QWidget* modal) {
+        app->receiveHandedOverFile(folders.path(QStringLiteral("handed.glm")));
+        QCoreApplication::processEvents();
+        waited = view().display()->name == "Last";
+        modal->close();
+    });
+    QDialog modal(&frame());
+    modal.exec();
+    EXPECT_TRUE(whileModal.ran());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().display()->name == "Handed over"; }));
+}
+
 TEST_F(Shell, aFileOnTheCommandLineOpensBeforeTheWindowIsFirstShown)
 {
     writeProgram(*test::plainDisplay("Command line", 20, 10, 16, 16), QStringLiteral("show.glm"));
@@ -380,6 +486,69 @@ TEST_F(Shell, exitAsksToSaveAModifiedProgramThenWritesTheSettings)
     }
 }
 
+TEST_F(Shell, hidingTheControllerStoresItsPlaceButExitingWithItOpenDoesNot)
+{
+    const auto controllerPlace = [] {
+        return QPoint(storedInt(AppSettings::kControllerX), storedInt(AppSettings::kControllerY));
+    };
+    const auto shownController = [this]() -> app::CControllerDialog* {
+        if (!QTest::qWaitFor([&] { return view().hasController(); }))
+            return nullptr;
+        app::CControllerDialog* window = view().controller().window();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(CMainFrame&)> exit;
+    };
+    // The program's own exits: the event loop ends once the main window has closed, and the
+    // application closes what is still open.
+    const Case cases[] = {
+        {"closing the main window", [](CMainFrame& frame) { frame.close(); }},
+        {"Ctrl+Q",
+         [](CMainFrame& frame) {
+             frame.activateWindow();
+             QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::PrivateFolders own;
+        ASSERT_TRUE(start());
+        app::CControllerDialog* window = shownController();
+        ASSERT_NE(window, nullptr);
+        window->move(window->pos() + QPoint(30, 20));
+        const QPoint place = window->pos();
+        // Hide is the user's close: it stores the place, where the controller opens again.
+        QPushButton* hide = nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&Hide"))
+                hide = button;
+        ASSERT_NE(hide, nullptr);
+        hide->click();
+        EXPECT_FALSE(view().hasController());
+        EXPECT_EQ(controllerPlace(), place);
+        frame().action(CMainFrame::kIdViewController)->trigger();
+        window = shownController();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->pos(), place);
+
+        window->move(place + QPoint(15, 5));
+        QTimer::singleShot(0, &frame(), [&] {
+            c.exit(frame());
+            QCoreApplication::quit();
+        });
+        QApplication::exec();
+        EXPECT_FALSE(frame().isVisible());
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        EXPECT_EQ(controllerPlace(), place);
+        // The exit itself ran: "MacroMin" is written at every exit.
+        EXPECT_EQ(storedInt(AppSettings::kMacroMin), 10);
+    }
+}
+
 TEST_F(Shell, theMainWindowStartsCentredAndStoresItsRestoredRectangleAlsoWhenClosedMaximized)
 {
     {
@@ -431,6 +600,8 @@ TEST_F(Shell, theMenusAndTheAcceleratorsRunTheirCommands)
         {CMainFrame::kIdEditPaste, QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
         {CMainFrame::kIdNextPane, QKeySequence(Qt::Key_F6)},
         {CMainFrame::kIdPrevPane, QKeySequence(Qt::SHIFT | Qt::Key_F6)},
+        {CMainFrame::kIdAppExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {CMainFrame::kIdViewFullScreen, QKeySequence(Qt::Key_F11)},
     };
     for (const Key& key : table)
         EXPECT_NE(frame().accelerator(key.id, key.keys), nullptr) << key.keys.toString().toStdString();
