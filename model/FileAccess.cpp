@@ -150,7 +150,11 @@ std::filesystem::path replaceableFile(const std::filesystem::path& path, int& er
 
 std::string ReplacingFile::temporaryPrefix(const std::filesystem::path& target)
 {
-    return "." + target.filename().string() + ".glimra-";
+    // Appended piece by piece: GCC 12 at -O3 wrongly reports overlapping copies in a chain
+    // of operator+ that starts from a short literal.
+    std::string prefix(1, '.');
+    prefix.append(target.filename().string()).append(".glimra-");
+    return prefix;
 }
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& path) : m_userPath(path)
