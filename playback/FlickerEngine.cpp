@@ -181,12 +181,26 @@ bool FlickerEngine::programStart(const CProgram& program)
 bool FlickerEngine::programPause(const CProgram& program)
 {
     ProgramRecord* run = findRecord(program);
-    if (run == nullptr || !run->running.load() || run->paused.load())
+    if (run == nullptr)
         return true;
-    stopRecord(*run);
-    std::lock_guard lock(run->lock);
-    run->pauseTime.store(m_timers.now());
-    run->paused.store(true);
+    TimerId id = 0;
+    {
+        // The test and the change are one step under the program's lock: a pattern whose
+        // time runs out meanwhile is stopped by its end notice, and a flag read before the
+        // lock could mark that finished pattern paused, so that resume would run it (and
+        // count its end) again. If the notice is still running, its stop comes after this
+        // and takes the pause back: an ended pattern stays idle.
+        std::lock_guard lock(run->lock);
+        if (!run->running.load() || run->paused.load())
+            return true;
+        id = run->timerId.exchange(0);
+        run->running.store(false);
+        run->pauseTime.store(m_timers.now());
+        run->paused.store(true);
+    }
+    // Outside the lock, as in a stop: kill may wait for this program's step in flight.
+    if (id != 0)
+        m_timers.kill(id);
     return true;
 }
 

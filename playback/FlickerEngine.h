@@ -120,6 +120,8 @@ public:
     //! program is resumed instead. Fails, leaving it not running, when no timer is given.
     bool programStart(const model::CProgram& program);
     //! Stops a running program and notes the pause time; no change if not running or paused.
+    //! A pattern whose time runs out while it is paused is stopped by its end notice and
+    //! stays idle (resume leaves it alone).
     bool programPause(const model::CProgram& program);
     //! Continues a paused program at the program time of its pause, from its first phase.
     //! Fails, leaving it paused, when no timer is given.
