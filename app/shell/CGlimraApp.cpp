@@ -5,6 +5,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/FileCommands.h"
+#include "shell/StartupTrace.h"
 #include "view/CGlimraView.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/MessageBoxes.h"
@@ -57,6 +58,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
         return false;
 
     m_recentFiles.load();
+    startupMark("recent files read");
     m_pendingFile.clear();
 
     if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
@@ -71,6 +73,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                  : m_dataHome;
     DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
+    startupMark("document type registered");
 
     // The first argument that is not an option names a file. Unlike on the program's first
     // platform, "/" begins a path here, not an option.
@@ -83,13 +86,17 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
 
     // A file that fails to open never stops the start: the view reports it and shows the
     // first preset.
+    startupMark("making main window");
     m_frame = std::make_unique<CMainFrame>(m_boxes);
+    startupMark("main window made");
     if (!m_frame->view().setUp(CGlimraView::SoundStart::AfterFirstPaint)) {
         m_frame.reset();
         m_exitCode = 1;
         return false;
     }
+    startupMark("view set up");
     m_frame->show();
+    startupMark("main window shown");
     m_frame->setAcceptDrops(true);
     return true;
 }

@@ -1,7 +1,12 @@
 #include "shell/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace glimra::app {
 
@@ -16,17 +21,25 @@ QString SingleInstance::defaultFolder()
 }
 
 SingleInstance::SingleInstance(const QString& folder)
-    : m_lock(std::make_unique<QLockFile>(
-          QDir(folder).filePath(QString::fromLatin1(kGuid) + QStringLiteral(".lock"))))
 {
-    // A running copy holds its marker however long it runs: only a dead holder makes it stale.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kGuid) + QStringLiteral(".lock")));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    m_alreadyExisted = m_lock->error() == QLockFile::LockFailedError;
-    m_lock.reset();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_fd = fd;
+        return;
+    }
+    m_alreadyExisted = errno == EWOULDBLOCK;
+    ::close(fd);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Closing lets the lock go; the file stays for the next copy, which takes it over.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 } // namespace glimra::app

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 namespace glimra::app {
 
@@ -10,6 +8,10 @@ namespace glimra::app {
 //! GUID in the user's runtime folder. The copy that creates it holds it until it ends; a copy
 //! that finds it held by a live process is a second copy. A marker left by a copy that died
 //! is taken over. User interface thread.
+//!
+//! The hold is the system's advisory lock on the open file, which the system lets go when its
+//! holder ends however it ends: nothing is written into the file and nothing has to wait for
+//! the disk, so the check costs the start-up next to nothing.
 class SingleInstance
 {
 public:
@@ -31,7 +33,7 @@ public:
     bool alreadyExisted() const { return m_alreadyExisted; }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1; // the open marker while this copy holds it
     bool m_alreadyExisted = false;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CGlimraApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/StartupTrace.h"
 #include "view/MidiImport.h"
 #include "widgets/MessageBoxes.h"
 
@@ -281,6 +282,10 @@ void CGlimraView::paintEvent(QPaintEvent* event)
         m_soundAfterPaint = false;
         QMetaObject::invokeMethod(
             this, [this] { startSound(); }, Qt::QueuedConnection);
+    }
+    if (!m_painted) {
+        m_painted = true;
+        startupMark("first paint");
     }
     QPainter painter(this);
     const bool erased = m_eraseNext.exchange(false);

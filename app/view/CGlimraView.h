@@ -180,6 +180,7 @@ private:
         qreal ratio = 0;
         friend bool operator==(const FrameSurface&, const FrameSurface&) = default;
     };
+    bool m_painted = false;   // the view has been painted once
     bool m_frameKept = false; // the window holds a frame of the whole view drawn last
     FrameSurface m_frameSurface;
 };
