@@ -11,15 +11,50 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QWidget>
+#include <functional>
+#include <utility>
 
 namespace glimra::app {
 
 namespace {
 
 CGlimraApp* g_instance = nullptr;
+
+//! Runs a task once its watched widget has been painted for the first time, from the event
+//! loop after that paint, then goes. Owned by the widget, so that a widget that goes first
+//! takes the task with it.
+class AfterFirstPaint final : public QObject
+{
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> task) : QObject(&widget), m_task(std::move(task))
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_task) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> task = std::move(m_task);
+                    deleteLater();
+                    task();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+};
 
 } // namespace
 
@@ -69,12 +104,6 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
             AppSettings::writeInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 1);
     }
 
-    const QString dataHome = m_dataHome.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                 : m_dataHome;
-    DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
-    startupMark("document type registered");
-
     // The first argument that is not an option names a file. Unlike on the program's first
     // platform, "/" begins a path here, not an option.
     for (const QString& argument : arguments) {
@@ -95,6 +124,15 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
         return false;
     }
     startupMark("view set up");
+    // The desktop learns the program's file type once the first frame is on the screen: on the
+    // first start that writes files and compiles the MIME database, which the frame does not
+    // need.
+    const QString dataHome = m_dataHome.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 : m_dataHome;
+    new AfterFirstPaint(m_frame->view(), [dataHome] {
+        DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
+    });
     m_frame->show();
     startupMark("main window shown");
     m_frame->setAcceptDrops(true);
