@@ -170,10 +170,13 @@ bool FlickerEngine::programStart(const CProgram& program)
     run.pauseTime.store(0);
     run.phaseLength.store(delay);
     const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
-    if (id == 0)
+    if (id == 0) {
+        changed();
         return false;
+    }
     run.timerId.store(id);
     run.running.store(true);
+    changed();
     announce(program, on);
     return true;
 }
@@ -181,12 +184,26 @@ bool FlickerEngine::programStart(const CProgram& program)
 bool FlickerEngine::programPause(const CProgram& program)
 {
     ProgramRecord* run = findRecord(program);
-    if (run == nullptr || !run->running.load() || run->paused.load())
+    if (run == nullptr)
         return true;
-    stopRecord(*run);
-    std::lock_guard lock(run->lock);
-    run->pauseTime.store(m_timers.now());
-    run->paused.store(true);
+    TimerId id = 0;
+    {
+        // The test and the change are one step under the program's lock: a pattern whose
+        // time runs out meanwhile is stopped by its end notice, and a flag read before the
+        // lock could mark that finished pattern paused, so that resume would run it (and
+        // count its end) again. If the notice is still running, its stop comes after this
+        // and takes the pause back: an ended pattern stays idle.
+        std::lock_guard lock(run->lock);
+        if (!run->running.load() || run->paused.load())
+            return true;
+        id = run->timerId.exchange(0);
+        run->running.store(false);
+        run->pauseTime.store(m_timers.now());
+        run->paused.store(true);
+    }
+    // Outside the lock, as in a stop: kill may wait for this program's step in flight.
+    if (id != 0)
+        m_timers.kill(id);
     return true;
 }
 
@@ -214,11 +231,14 @@ bool FlickerEngine::programResume(const CProgram& program)
     run.on.store(on);
     run.phaseLength.store(delay);
     const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
-    if (id == 0)
+    if (id == 0) {
+        changed();
         return false;
+    }
     run.timerId.store(id);
     run.running.store(true);
     run.paused.store(false);
+    changed();
     announce(program, on);
     return true;
 }
@@ -282,6 +302,7 @@ void FlickerEngine::flickerStep(TimerId id, void* user)
     // A refused timer stores 0 and ends the chain silently; the program stays marked running.
     run.timerId.store(engine.m_timers.oneShot(delay, &flickerStep, &run));
     run.on.store(!on);
+    engine.changed();
     engine.announce(program, !on);
 }
 
@@ -299,6 +320,7 @@ bool FlickerEngine::displayStart(const CDisplay& display)
     run.playing.store(true);
     run.paused.store(false);
     run.startTime.store(m_timers.now());
+    changed();
     return true;
 }
 
@@ -312,6 +334,7 @@ bool FlickerEngine::displayPause(const CDisplay& display)
             return false;
     run->paused.store(true);
     run->pauseTime.store(m_timers.now());
+    changed();
     return true;
 }
 
@@ -328,6 +351,7 @@ bool FlickerEngine::displayResume(const CDisplay& display)
     const std::uint32_t now = m_timers.now();
     run->startTime.store(run->startTime.load() + (now - run->pauseTime.load()));
     run->pauseTime.store(0);
+    changed();
     return true;
 }
 
@@ -343,6 +367,7 @@ bool FlickerEngine::displayStop(const CDisplay& display)
             m_timers.endPeriod(kTimerPeriod);
         run->startTime.store(0);
     }
+    changed();
     return true;
 }
 
@@ -376,6 +401,7 @@ void FlickerEngine::sampleAt(const CDisplay& display, std::int32_t programMs)
         run.sampleColours(programMs);
         run.period.store(program->envelope(model::kFlicker).valueAt(programMs));
     }
+    changed();
 }
 
 DisplayState FlickerEngine::displayState(const CDisplay& display) const

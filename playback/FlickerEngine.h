@@ -120,6 +120,8 @@ public:
     //! program is resumed instead. Fails, leaving it not running, when no timer is given.
     bool programStart(const model::CProgram& program);
     //! Stops a running program and notes the pause time; no change if not running or paused.
+    //! A pattern whose time runs out while it is paused is stopped by its end notice and
+    //! stays idle (resume leaves it alone).
     bool programPause(const model::CProgram& program);
     //! Continues a paused program at the program time of its pause, from its first phase.
     //! Fails, leaving it paused, when no timer is given.
@@ -164,6 +166,11 @@ public:
     //! User interface thread.
     void forgetDisplay(const model::CDisplay& display);
 
+    //! A count that grows after every change of what a frame shows: a pattern's phase,
+    //! colours or contrast, and a display starting, pausing, resuming or stopping. A frame
+    //! drawn after reading n is up to date as long as the count still reads n. Any thread.
+    std::uint64_t changeCount() const { return m_changes.load(std::memory_order_acquire); }
+
     //! Holds the program's lock until the returned lock is released: its step, start, resume
     //! and stop wait meanwhile. Lets a test order a step in flight against an operation on
     //! another thread. User interface thread.
@@ -181,10 +188,13 @@ private:
     static void flickerStep(TimerId id, void* user);
     void stopRecord(ProgramRecord& run);
     void announce(const model::CProgram& program, bool on) const;
+    //! Counts a change, after the values it changed have been stored. Any thread.
+    void changed() { m_changes.fetch_add(1, std::memory_order_release); }
 
     TimerService& m_timers;
     std::atomic<FlickerObserver*> m_observer{nullptr};
     std::atomic<PatternEndListener*> m_listener{nullptr};
+    std::atomic<std::uint64_t> m_changes{0};
     // Guards the two maps: records are made and released on the user interface thread and
     // looked up from any thread. Held only around a look-up, an insertion, an erasure or a
     // snapshot's copy; whoever holds it never waits for a program's lock or in a kill.

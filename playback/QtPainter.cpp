@@ -38,6 +38,34 @@ void QtPainter::rectangle(const Rect& box)
         m_painter.fillRect(box.left + 1, box.top + 1, width - 2, height - 2, m_fill);
 }
 
+void QtPainter::rectangles(std::span<const Rect> boxes)
+{
+    flush();
+    m_rects.clear();
+    for (const Rect& box : boxes)
+        m_rects.emplace_back(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    if (m_rects.empty())
+        return;
+    m_painter.save();
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setBrush(m_outline);
+    m_painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    if (!m_plain) {
+        // No box partly covers another, so every outline may go before every fill: the
+        // insides are what rectangle() leaves of each box after its outline.
+        std::size_t inside = 0;
+        for (const QRect& r : m_rects)
+            if (r.width() > 2 && r.height() > 2)
+                m_rects[inside++] = r.adjusted(1, 1, -1, -1);
+        if (inside != 0) {
+            m_painter.setBrush(m_fill);
+            m_painter.drawRects(m_rects.data(), static_cast<int>(inside));
+        }
+    }
+    m_painter.restore();
+}
+
 void QtPainter::flush()
 {
     if (m_batched == 0)

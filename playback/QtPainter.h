@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QRect>
 #include <array>
+#include <span>
+#include <vector>
 
 class QPainter;
 
@@ -31,6 +33,9 @@ public:
 
     void setColours(Rgb outline, Rgb fill) override;
     void rectangle(const Rect& box) override;
+    //! All of boxes in at most two QPainter calls: one of the outline colour over the whole
+    //! boxes and, when the fill differs, one of the fill colour over their insides.
+    void rectangles(std::span<const Rect> boxes) override;
     //! Draws the gathered rectangles now.
     void flush();
 
@@ -41,6 +46,7 @@ private:
     bool m_plain = true; // outline and fill are the same colour: one fill covers the box
     std::array<QRect, 256> m_batch;
     int m_batched = 0;
+    std::vector<QRect> m_rects; // the boxes of one rectangles() call, kept for the next
 };
 
 } // namespace glimra::playback

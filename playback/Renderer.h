@@ -2,11 +2,15 @@
 
 #include "PlaybackState.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace glimra::model {
 class CDisplay;
-}
+class CPattern;
+} // namespace glimra::model
 
 namespace glimra::playback {
 
@@ -86,6 +90,14 @@ public:
     //! One filled rectangle with a one-pixel outline inside box (see Rect). A box with no
     //! width or no height is never passed.
     virtual void rectangle(const Rect& box) = 0;
+    //! The boxes, each as rectangle() draws it, in the colours last set. No box partly
+    //! overlaps another of the same call (they are equal or apart), so their order does not
+    //! matter and they may be drawn in one go; by default one rectangle() each.
+    virtual void rectangles(std::span<const Rect> boxes)
+    {
+        for (const Rect& box : boxes)
+            rectangle(box);
+    }
 
 protected:
     ~Painter() = default;
@@ -102,5 +114,78 @@ protected:
 //! timer thread may be writing them; never waits for a flicker step and allocates nothing.
 void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
                    const RenderPlacement& placement, Painter& painter);
+
+//! Which part of a frame renderDisplay draws with a DisplayLayout.
+enum class FrameDraw
+{
+    Whole,   // every pattern, as on a blank or unknown surface
+    Changes, // only patterns whose colours differ from those the layout last drew them in:
+             // the surface must still hold the frame the layout drew last
+};
+
+//! The boxes of every pattern's cells of one display at one placement, worked out once and
+//! drawn frame after frame (a playing program changes colours and phases, hardly ever its
+//! cells), and the colours each pattern was last drawn in. update() compares the display's
+//! geometry and cells with those the boxes were made from and makes them again only when
+//! something differs.
+//!
+//! Where no box partly overlaps another (a padding of 0 or more), each cell is kept only
+//! with the last pattern that has it: that pattern's box covers the earlier ones whole, so
+//! the pixels are those of drawing every pattern in order, and a pattern can be drawn again
+//! alone. With a negative padding boxes overlap and every box is kept, in order.
+//!
+//! User interface thread (the thread that draws). Owns its lists; remembers the display by
+//! address only to tell it from another one, never reads it outside update().
+class DisplayLayout
+{
+public:
+    //! Brings the boxes up to date with display and placement; allocates only when the cells
+    //! or the geometry changed, and then forgets the colours drawn.
+    void update(const model::CDisplay& display, const RenderPlacement& placement);
+    //! The boxes of the pattern program at index in the display last updated for.
+    std::span<const Rect> boxesOf(std::size_t index) const;
+    //! Each pattern's boxes are apart from one another and from every other pattern's: a
+    //! pattern may be drawn alone and in one Painter::rectangles call.
+    bool boxesApart() const { return m_apart; }
+
+    //! The colours pattern index was last drawn in; false when it has not been drawn since the
+    //! boxes were made.
+    bool drawnIn(std::size_t index, Rgb outline, Rgb fill) const;
+    void setDrawn(std::size_t index, Rgb outline, Rgb fill);
+
+private:
+    struct Drawn
+    {
+        bool valid = false;
+        Rgb outline;
+        Rgb fill;
+    };
+
+    bool matches(const model::CDisplay& display, const Point& origin) const;
+
+    const model::CDisplay* m_display = nullptr;
+    Point m_origin;
+    std::int32_t m_cellWidth = 0;
+    std::int32_t m_cellHeight = 0;
+    std::int32_t m_padding = 0;
+    bool m_apart = true;
+    std::vector<const model::CPattern*> m_patterns; // per program; null for none
+    std::vector<Point> m_cells;                     // every pattern's cells, one after another
+    std::vector<std::size_t> m_cellStart;           // per program, then the end
+    std::vector<Rect> m_boxes;                      // every pattern's boxes, one after another
+    std::vector<std::size_t> m_boxStart;            // per program, then the end
+    std::vector<Drawn> m_drawn;                     // per program
+};
+
+//! As renderDisplay above, drawing each pattern's boxes from layout (brought up to date
+//! first), in one Painter::rectangles call where layout allows it, and recording in layout
+//! the colours drawn. With FrameDraw::Changes only patterns whose colours changed since the
+//! layout's last frame are drawn, when the layout's boxes are apart and were not just made
+//! again; otherwise every pattern is. The surface ends up with the same pixels as drawing
+//! the whole frame with the plain renderDisplay.
+//! User interface thread; allocates only when layout is made again.
+void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
+                   const RenderPlacement& placement, DisplayLayout& layout, Painter& painter,
+                   FrameDraw draw = FrameDraw::Whole);
 
 } // namespace glimra::playback

@@ -2,7 +2,7 @@
 # The start-up benchmark: time from process start to the first painted frame of glimra, against
 # a minimal Qt program that shows one window, both on one virtual X display in one run, their
 # starts interleaved at random. Prints both medians and their ratio, keeps Google Benchmark's
-# JSON, and ends with status 1 when glimra takes more than 1.5 times as long.
+# JSON, and ends with status 1 when glimra takes more than 1.3 times as long.
 #
 # usage: startup-bench.sh BUILD_DIR [JSON_OUT]
 #   BUILD_DIR holds bin/glimra_bench_startup (target glimra_bench_startup, which builds glimra
@@ -13,7 +13,7 @@ set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
 JSON=${2:-$BUILD_DIR/startup-bench.json}
 BENCH=$BUILD_DIR/bin/glimra_bench_startup
-TARGET=1.5
+TARGET=1.3
 
 if ! command -v Xvfb >/dev/null; then
     echo "SKIP: Xvfb is not installed"

@@ -5,14 +5,18 @@
 #include "shell/CMainFrame.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/FileCommands.h"
+#include "shell/StartupTrace.h"
 #include "view/CGlimraView.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QWidget>
+#include <functional>
 #include <utility>
 
 namespace glimra::app {
@@ -20,6 +24,37 @@ namespace glimra::app {
 namespace {
 
 CGlimraApp* g_instance = nullptr;
+
+//! Runs a task once its watched widget has been painted for the first time, from the event
+//! loop after that paint, then goes. Owned by the widget, so that a widget that goes first
+//! takes the task with it.
+class AfterFirstPaint final : public QObject
+{
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> task) : QObject(&widget), m_task(std::move(task))
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_task) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> task = std::move(m_task);
+                    deleteLater();
+                    task();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+};
 
 } // namespace
 
@@ -60,6 +95,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
         return false;
 
     m_recentFiles.load();
+    startupMark("recent files read");
     m_pendingFile.clear();
 
     if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
@@ -70,23 +106,31 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
             AppSettings::writeInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 1);
     }
 
-    const QString dataHome = m_dataHome.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                 : m_dataHome;
-    DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
-
     if (const QString file = fileArgument(arguments); !file.isEmpty())
         OpenDocumentFile(file);
 
     // A file that fails to open never stops the start: the view reports it and shows the
     // first preset.
+    startupMark("making main window");
     m_frame = std::make_unique<CMainFrame>(m_boxes);
+    startupMark("main window made");
     if (!m_frame->view().setUp(CGlimraView::SoundStart::AfterFirstPaint)) {
         m_frame.reset();
         m_exitCode = 1;
         return false;
     }
+    startupMark("view set up");
+    // The desktop learns the program's file type once the first frame is on the screen: on the
+    // first start that writes files and compiles the MIME database, which the frame does not
+    // need.
+    const QString dataHome = m_dataHome.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 : m_dataHome;
+    new AfterFirstPaint(m_frame->view(), [dataHome] {
+        DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
+    });
     m_frame->show();
+    startupMark("main window shown");
     m_frame->setAcceptDrops(true);
     return true;
 }

@@ -1,12 +1,17 @@
 #include "shell/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace glimra::app {
 
@@ -39,28 +44,35 @@ QByteArray SingleInstance::message(const QString& path)
     return out + bytes;
 }
 
-SingleInstance::SingleInstance(const QString& folder)
-    : m_folder(folder), m_lock(std::make_unique<QLockFile>(
-                            QDir(folder).filePath(QString::fromLatin1(kGuid) + QStringLiteral(".lock"))))
+SingleInstance::SingleInstance(const QString& folder) : m_folder(folder)
 {
-    // A running copy holds its marker however long it runs: only a dead holder makes it stale.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    // The hold is the system's advisory lock on the open marker, which the system lets go when
+    // its holder ends however it ends: nothing is written and nothing waits for the disk.
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kGuid) + QStringLiteral(".lock")));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    m_alreadyExisted = m_lock->error() == QLockFile::LockFailedError;
-    m_lock.reset();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_fd = fd;
+        return;
+    }
+    m_alreadyExisted = errno == EWOULDBLOCK;
+    ::close(fd);
 }
 
 SingleInstance::~SingleInstance()
 {
     // The socket goes before the marker, so that a copy that takes the marker over finds no
-    // listener of ours.
+    // listener of ours. Closing the marker lets the lock go; the file stays for the next copy.
     m_server.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool SingleInstance::listen(std::function<void(const QString&)> receiver)
 {
-    if (m_lock == nullptr || m_server != nullptr)
+    if (m_fd < 0 || m_server != nullptr)
         return false;
     const QString name = serverName(m_folder);
     // This copy holds the marker, so a socket already there was left by a copy that died.

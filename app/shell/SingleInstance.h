@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -61,7 +60,7 @@ private:
     void readMessage(QLocalSocket* socket);
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1; // the open marker while this copy holds it
     bool m_alreadyExisted = false;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void(const QString&)> m_receiver;

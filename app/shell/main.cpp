@@ -2,6 +2,7 @@
 #include "model/InstallFolder.h"
 #include "shell/CGlimraApp.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupTrace.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    glimra::app::startupMark("main");
     QApplication application(argc, argv);
+    glimra::app::startupMark("application made");
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Glimra"));
     glimra::model::setExecutableFolder(
@@ -25,6 +28,7 @@ int main(int argc, char* argv[])
             instance.handOver(QFileInfo(file).absoluteFilePath());
     }
 
+    glimra::app::startupMark("instance checked");
     glimra::app::MessageBoxes boxes;
     glimra::app::Dialogs dialogs;
     glimra::app::CGlimraApp glimra(boxes, dialogs);

@@ -9,12 +9,16 @@
 #include "shell/AppSettings.h"
 #include "shell/CGlimraApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/StartupTrace.h"
 #include "view/MidiImport.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -238,8 +242,12 @@ void CGlimraView::requestRepaint(bool erase)
         update();
         return;
     }
-    // From the timer thread: at most one request waits in the event queue; later ticks ride
-    // on it, so a busy user interface thread is not flooded.
+    // From the timer thread, the repaint tick: a frame in which no pattern changed phase or
+    // colour since the last one was drawn would draw the same pixels again, and is skipped.
+    if (!erase && m_transport->engine().changeCount() == m_paintedChanges.load())
+        return;
+    // At most one request waits in the event queue; later ticks ride on it, so a busy user
+    // interface thread is not flooded.
     if (!m_repaintPosted.exchange(true)) {
         QMetaObject::invokeMethod(
             this,
@@ -263,7 +271,7 @@ void CGlimraView::showMessage(const report::Report& report)
     m_boxes.information(this, QString::fromStdString(messages::messageText(report)));
 }
 
-void CGlimraView::paintEvent(QPaintEvent* /*event*/)
+void CGlimraView::paintEvent(QPaintEvent* event)
 {
     if (m_controllerAfterPaint) {
         m_controllerAfterPaint = false;
@@ -280,8 +288,13 @@ void CGlimraView::paintEvent(QPaintEvent* /*event*/)
         QMetaObject::invokeMethod(
             this, [this] { startSound(); }, Qt::QueuedConnection);
     }
+    if (!m_painted) {
+        m_painted = true;
+        startupMark("first paint");
+    }
     QPainter painter(this);
-    if (m_eraseNext.exchange(false))
+    const bool erased = m_eraseNext.exchange(false);
+    if (erased)
         painter.fillRect(rect(), palette().window());
 
     playback::RenderPlacement placement;
@@ -291,8 +304,29 @@ void CGlimraView::paintEvent(QPaintEvent* /*event*/)
         placement.screenWidth = s->geometry().width();
         placement.screenHeight = s->geometry().height();
     }
-    playback::QtPainter adapter(painter);
-    playback::renderDisplay(m_display.get(), m_transport->engine(), placement, adapter);
+    // The window keeps what was painted last. A paint of the whole view over the last frame
+    // drawn whole, on the same surface, draws only the patterns whose colours changed.
+    // Anything else draws every pattern: a cleared view, a part exposed alone, and a window
+    // that was resized (its surface is made anew), moved the view within it or changed its
+    // pixel ratio.
+    // A grab or a print draws the view on another surface, which holds nothing of it yet.
+    QBackingStore* store = backingStore();
+    const bool onWindow = store != nullptr && painter.paintEngine() != nullptr &&
+                          painter.paintEngine()->paintDevice() == store->paintDevice();
+    const bool wholeView = onWindow && QRegion(rect()).subtracted(event->region()).isEmpty();
+    const FrameSurface surface{frame->size(), mapTo(frame, QPoint(0, 0)), size(), devicePixelRatioF()};
+    const bool changesOnly = !erased && wholeView && m_frameKept && surface == m_frameSurface;
+    // Read before drawing: whatever changes meanwhile counts for the next frame.
+    if (wholeView)
+        m_paintedChanges.store(m_transport->engine().changeCount());
+    {
+        playback::QtPainter adapter(painter);
+        playback::renderDisplay(m_display.get(), m_transport->engine(), placement, m_layout, adapter,
+                                changesOnly ? playback::FrameDraw::Changes : playback::FrameDraw::Whole);
+    }
+    // Only a paint of the whole view on the window is a frame a later paint may build on.
+    m_frameKept = wholeView;
+    m_frameSurface = surface;
 }
 
 void CGlimraView::mousePressEvent(QMouseEvent* event)

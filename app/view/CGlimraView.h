@@ -4,6 +4,7 @@
 #include "model/CDisplay.h"
 #include "model/CPresets.h"
 #include "playback/RealTimerService.h"
+#include "playback/Renderer.h"
 #include "playback/Transport.h"
 #include "playback/TransportHost.h"
 #include "shell/FileCommands.h"
@@ -11,9 +12,11 @@
 #include "view/ProgramFlows.h"
 #include "view/ViewSound.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -164,6 +167,23 @@ private:
 
     std::atomic<bool> m_eraseNext{true};      // the next paint clears the background first
     std::atomic<bool> m_repaintPosted{false}; // a repaint from the timer thread is on its way
+    // The engine's change count read as the last frame began: a repaint tick that finds it
+    // unchanged has nothing new to show.
+    std::atomic<std::uint64_t> m_paintedChanges{0};
+    playback::DisplayLayout m_layout; // the current program's cell boxes, kept between frames
+    // Where the last frame was drawn: the window's size, the view's place and size in it and
+    // the pixel ratio.
+    struct FrameSurface
+    {
+        QSize window;
+        QPoint offset;
+        QSize view;
+        qreal ratio = 0;
+        friend bool operator==(const FrameSurface&, const FrameSurface&) = default;
+    };
+    bool m_painted = false;   // the view has been painted once
+    bool m_frameKept = false; // the window holds a frame of the whole view drawn last
+    FrameSurface m_frameSurface;
 };
 
 } // namespace glimra::app

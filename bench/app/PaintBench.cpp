@@ -64,13 +64,30 @@ std::unique_ptr<model::CDisplay> bigDisplay(bool borders, PlayingValues& values)
     return display;
 }
 
-void paintFrames(benchmark::State& state, bool borders)
+//! How a frame is drawn: box by box over the whole frame, as the renderer's plain pass does;
+//! the whole frame from the cell boxes kept between frames, each pattern in one batch; or,
+//! as the main view draws over the frame its window kept, only the patterns that changed.
+enum class Path
+{
+    BoxByBox,
+    Whole,
+    Changes,
+};
+
+//! state.range(0): 0 for an image of QImage::Format_ARGB32_Premultiplied, 1 for Format_RGB32
+//! (a window's surface on a 24-bit X display and under the offscreen plugin).
+void paintFrames(benchmark::State& state, bool borders, Path path)
 {
     PlayingValues values;
     const auto display = bigDisplay(borders, values);
     // The view's size for this program: the grid and a one-pixel margin.
-    QImage image(kColumns * kCell + 2, kRows * kCell + 2, QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format format =
+        state.range(0) == 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage image(kColumns * kCell + 2, kRows * kCell + 2, format);
     image.fill(Qt::white);
+    playback::DisplayLayout layout;
+    const playback::FrameDraw draw =
+        path == Path::Changes ? playback::FrameDraw::Changes : playback::FrameDraw::Whole;
     std::mt19937 random(99);
     for (auto _ : state) {
         // Every frame, as while playing, some phases have changed since the last one.
@@ -78,27 +95,57 @@ void paintFrames(benchmark::State& state, bool borders)
         run.on = !run.on;
         QPainter qp(&image);
         playback::QtPainter painter(qp);
-        playback::renderDisplay(display.get(), values, {}, painter);
+        if (path == Path::BoxByBox)
+            playback::renderDisplay(display.get(), values, {}, painter);
+        else
+            playback::renderDisplay(display.get(), values, {}, layout, painter, draw);
+        painter.flush();
         qp.end();
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["cells"] = kColumns * kRows;
 }
 
+//! What the main view pays for a frame while playing.
 void BM_PaintPlayingFrame(benchmark::State& state)
 {
-    paintFrames(state, false);
+    paintFrames(state, false, Path::Changes);
 }
 
 void BM_PaintPlayingFrameWithBorders(benchmark::State& state)
 {
-    paintFrames(state, true);
+    paintFrames(state, true, Path::Changes);
+}
+
+//! A frame drawn whole: the first one, and after the view was cleared or resized.
+void BM_PaintWholeFrame(benchmark::State& state)
+{
+    paintFrames(state, false, Path::Whole);
+}
+
+void BM_PaintWholeFrameWithBorders(benchmark::State& state)
+{
+    paintFrames(state, true, Path::Whole);
+}
+
+void BM_PaintWholeFrameBoxByBox(benchmark::State& state)
+{
+    paintFrames(state, false, Path::BoxByBox);
+}
+
+void BM_PaintWholeFrameWithBordersBoxByBox(benchmark::State& state)
+{
+    paintFrames(state, true, Path::BoxByBox);
 }
 
 } // namespace
 
-BENCHMARK(BM_PaintPlayingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PaintPlayingFrameWithBorders)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+#define GLIMRA_PAINT_BENCHMARK(name)                                                                         \
+    BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+GLIMRA_PAINT_BENCHMARK(BM_PaintPlayingFrame);
+GLIMRA_PAINT_BENCHMARK(BM_PaintPlayingFrameWithBorders);
+GLIMRA_PAINT_BENCHMARK(BM_PaintWholeFrame);
+GLIMRA_PAINT_BENCHMARK(BM_PaintWholeFrameWithBorders);
+GLIMRA_PAINT_BENCHMARK(BM_PaintWholeFrameBoxByBox);
+GLIMRA_PAINT_BENCHMARK(BM_PaintWholeFrameWithBordersBoxByBox);

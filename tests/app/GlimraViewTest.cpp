@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
@@ -437,4 +438,43 @@ TEST(GlimraView, presetsThatCannotBeReadShowTheCauseThenThePresetsMessageAndFail
         }
         EXPECT_EQ(frame.view().display(), nullptr);
     }
+}
+
+TEST_F(MainFrame, aFrameDrawnOverTheWindowsLastFrameShowsWhatAFreshDrawingShows)
+{
+    // Frames after the first draw only the patterns that changed over what the window kept;
+    // the window must then hold what drawing the view afresh gives.
+    auto display = flatDisplay(2, 60000, 90);
+    display->program(1).envelope(model::kRed).setNodes({{0, 0}, {60000, 240}});
+    view().replaceDisplay(std::move(display));
+    view().FitFrameToDisplay();
+    const auto expectWindowShowsAFreshDrawing = [&](const char* what, const std::function<void()>& change) {
+        view().repaint();
+        change();
+        view().repaint();
+        const QPoint at = view().mapTo(frame.get(), QPoint(0, 0));
+        const QImage window =
+            frame->screen()
+                ->grabWindow(frame->winId(), at.x(), at.y(), view().width(), view().height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = grab().convertToFormat(QImage::Format_RGB32);
+        // A fresh drawing leaves the background to the window: the cells are compared.
+        ASSERT_EQ(window.size(), fresh.size()) << what;
+        for (const QRect& box : cellBoxes(*view().display())) {
+            const auto shown = uniformColour(window, box);
+            ASSERT_TRUE(shown.has_value()) << what;
+            EXPECT_EQ(shown, uniformColour(fresh, box)) << what;
+        }
+    };
+    expectWindowShowsAFreshDrawing("play and pause", [&] {
+        command(CMainFrame::kIdControlPlay);
+        command(CMainFrame::kIdControlPause);
+    });
+    expectWindowShowsAFreshDrawing("a jump while paused", [&] { view().transport().jumpTo(30); });
+    expectWindowShowsAFreshDrawing("resume and pause", [&] {
+        command(CMainFrame::kIdControlPlay);
+        command(CMainFrame::kIdControlPause);
+    });
+    expectWindowShowsAFreshDrawing("stop", [&] { command(CMainFrame::kIdControlStop); });
 }

@@ -27,7 +27,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtEndian>
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace glimra;
 using app::AppSettings;
@@ -626,4 +629,35 @@ TEST_F(Shell, theMenusAndTheAcceleratorsRunTheirCommands)
     EXPECT_EQ(view().size(), QSize(162, 162));
     EXPECT_TRUE(view().hasController());
     EXPECT_TRUE(frame().action(CMainFrame::kIdViewController)->isChecked());
+}
+
+TEST(SingleInstanceMarker, isHeldByALiveCopyOnlyAndTakenOverAfterItsHolderWasKilled)
+{
+    // Another process holds the marker until it is killed, as a copy that crashes would be.
+    const QTemporaryDir runtime;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const app::SingleInstance held(runtime.path());
+        const char answer = held.alreadyExisted() ? 'n' : 'y';
+        if (::write(ready[1], &answer, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_TRUE(app::SingleInstance(runtime.path()).alreadyExisted());
+
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    const app::SingleInstance next(runtime.path());
+    EXPECT_FALSE(next.alreadyExisted());
+    EXPECT_TRUE(app::SingleInstance(runtime.path()).alreadyExisted());
 }

@@ -362,3 +362,28 @@ TEST(FlickerEngine, aProgramReadBackFromItsBytesComesWithDefaultRunState)
     EXPECT_EQ(rig.state(p).period, 0);
     rig.engine.forgetProgram(display.program(0));
 }
+
+TEST(FlickerEngine, theChangeCountGrowsWithEveryChangeAFrameShowsAndOnlyThen)
+{
+    Rig rig;
+    auto display = flatDisplay(2, 60000, 300); // phases of 200 and 100 ms
+    const auto grows = [&](const char* what, auto operation) {
+        const std::uint64_t before = rig.engine.changeCount();
+        operation();
+        EXPECT_GT(rig.engine.changeCount(), before) << what;
+    };
+    const auto staysAt = [&](const char* what, auto operation) {
+        const std::uint64_t before = rig.engine.changeCount();
+        operation();
+        EXPECT_EQ(rig.engine.changeCount(), before) << what;
+    };
+    grows("start", [&] { rig.engine.displayStart(*display); });
+    staysAt("no step due", [&] { rig.timers.advance(150); });
+    grows("a step", [&] { rig.timers.advance(60); });
+    grows("pause", [&] { rig.engine.displayPause(*display); });
+    staysAt("paused", [&] { rig.timers.advance(1000); });
+    grows("a jump while paused", [&] { rig.engine.sampleAt(*display, 30000); });
+    grows("resume", [&] { rig.engine.displayResume(*display); });
+    grows("stop", [&] { rig.engine.displayStop(*display); });
+    staysAt("stopped", [&] { rig.timers.advance(1000); });
+}

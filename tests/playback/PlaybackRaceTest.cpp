@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
@@ -198,4 +199,80 @@ TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
         EXPECT_GT(host.stops.load(), 0);
     }
     display.reset();
+}
+
+namespace {
+
+// Holds a pattern's end notice on the timer thread until the test lets it go, then stops the
+// program as the transport does and counts the end.
+class EndGate final : public PatternEndListener
+{
+public:
+    explicit EndGate(FlickerEngine& engine) : m_engine(engine) {}
+
+    void endOfPattern(const model::CProgram& program) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        lock.unlock();
+        m_engine.programStop(program);
+        ends.fetch_add(1);
+    }
+
+    void waitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+    std::atomic<int> ends{0};
+
+private:
+    FlickerEngine& m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+} // namespace
+
+TEST(PlaybackRace, aPauseThatMeetsAPatternsEndLeavesItIdle)
+{
+    // The pattern's time runs out at its first step; its end notice is held while a pause on
+    // another thread takes the program's timer and waits in the kill for the notice. The
+    // notice's stop then comes after the pause: the ended pattern must end up idle, so that
+    // resume neither runs it again nor counts its end twice.
+    RealTimerService timers;
+    FlickerEngine engine(timers);
+    EndGate gate(engine);
+    engine.setListener(&gate);
+    auto program = test::flatProgram(1, 6); // first phase 4 ms, after the pattern's end
+    ASSERT_TRUE(engine.programStart(*program));
+    gate.waitEntered();
+    ASSERT_TRUE(engine.patternState(*program).running);
+
+    std::thread ui([&] { engine.programPause(*program); });
+    // The pause has taken the pending timer (the notice's own) and now waits for the notice.
+    while (engine.patternState(*program).timerId != 0)
+        std::this_thread::yield();
+    gate.open();
+    ui.join();
+
+    EXPECT_FALSE(engine.patternState(*program).paused);
+    EXPECT_FALSE(engine.patternState(*program).running);
+    ASSERT_TRUE(engine.programResume(*program));
+    EXPECT_FALSE(engine.patternState(*program).running);
+    EXPECT_EQ(timers.armedCount(), 0u);
+    EXPECT_EQ(gate.ends.load(), 1);
+    engine.setListener(nullptr);
 }

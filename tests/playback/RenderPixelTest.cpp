@@ -136,3 +136,92 @@ TEST(RenderPixels, aPlayingDisplayShowsTheOnFillInsideAGreyBorder)
     }
     expectEveryPixel(image, {2, 2, 12, 14}, {116, 116, 116}, {200, 100, 50});
 }
+
+namespace {
+
+//! A display drawn over and over as its patterns change: the frame kept in one image and
+//! drawn again from a DisplayLayout, whole or only where patterns changed, must always hold
+//! the pixels of the plain whole-frame pass on a fresh image.
+struct KeptFrame
+{
+    QImage kept = blankImage(48, 40);
+    playback::DisplayLayout layout;
+
+    void expectSameAsPlainPass(const model::CDisplay& display, const test::StillPlayback& values,
+                               playback::FrameDraw draw)
+    {
+        {
+            QPainter qp(&kept);
+            playback::QtPainter painter(qp);
+            playback::renderDisplay(&display, values, {}, layout, painter, draw);
+        }
+        QImage plain = blankImage(kept.width(), kept.height());
+        {
+            QPainter qp(&plain);
+            playback::QtPainter painter(qp);
+            playback::renderDisplay(&display, values, {}, painter);
+        }
+        int wrong = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (kept.pixelColor(x, y) != plain.pixelColor(x, y) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is "
+                                  << kept.pixelColor(x, y).name().toStdString() << ", not "
+                                  << plain.pixelColor(x, y).name().toStdString();
+        EXPECT_EQ(wrong, 0);
+    }
+};
+
+} // namespace
+
+TEST(RenderPixels, aKeptFrameDrawnAgainWholeOrByChangesMatchesThePlainPass)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t cell;
+        std::int32_t padding;
+        std::int32_t border;
+    };
+    // Cells of 1 to 3 pixels leave boxes with no inside; a negative padding makes neighbours'
+    // boxes overlap.
+    const Case cases[] = {
+        {"padded", 9, 1, 0},
+        {"padded with borders", 9, 1, 1},
+        {"no padding", 9, 0, 1},
+        {"3 pixel cells", 3, 0, 1},
+        {"2 pixel cells", 2, 0, 1},
+        {"1 pixel cells", 1, 0, 1},
+        {"overlapping boxes", 9, -2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StillPlayback values;
+        auto display = test::gridDisplay(4, 3, c.cell, c.cell, c.padding);
+        // The second pattern covers a cell of the first; the first lists a cell twice.
+        auto& first = test::addPattern(*display, values, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, 200, 100, 50, 128,
+                                       true, c.border);
+        auto& second =
+            test::addPattern(*display, values, {{1, 0}, {2, 1}}, 10, 220, 30, 200, false, c.border);
+        auto& third = test::addPattern(*display, values, {{3, 2}, {2, 2}}, 90, 90, 250, 60, true, 0);
+        KeptFrame frame;
+        // Stopped, then playing, then phases and colours changing one pattern at a time.
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        test::markPlaying(values);
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        values.patterns[&first].on = false;
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        values.patterns[&second].red = 255;
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        values.patterns[&third].on = false;
+        values.patterns[&first].on = true;
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Whole);
+        // Cells changed in place are noticed: the layout is made again and all is drawn.
+        second.pattern->cells[1].column = 3;
+        frame.kept.fill(kBackground);
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+        values.display = {};
+        frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+    }
+}
