@@ -78,10 +78,19 @@ protected:
         display.oggFile = ogg;
         const auto path = folder / "program.glm";
         model::writeProgramFile(display, path);
-        return "'" + path.string() + "'";
+        return quoted(path.string());
     }
 
-    std::string out() const { return "'" + (folder / "out.wav").string() + "'"; }
+    std::string out() const { return quoted((folder / "out.wav").string()); }
+
+    // Appended piece by piece: GCC 12 at -O3 wrongly reports overlapping copies in a chain of
+    // operator+ that starts from a one-character literal.
+    static std::string quoted(const std::string& text)
+    {
+        std::string out(1, '\'');
+        out.append(text).append(1, '\'');
+        return out;
+    }
 
     TempFolder folder;
     std::string stderrText;
