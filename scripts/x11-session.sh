@@ -13,12 +13,36 @@ x11_session_enter() {
         exit 77
     fi
     local tool
-    for tool in xvfb-run xdotool import convert python3; do
+    for tool in xdotool import convert python3; do
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see dev.sh)" >&2; exit 1; }
     done
     if [ -z "${!ready:-}" ]; then
         export "$ready=1"
-        exec xvfb-run -a -s "-screen 0 ${X11_SESSION_SCREEN:-1024x768x24} -nolisten tcp" "$@"
+        # Xvfb picks a free display itself and writes its number once it is ready, so that two
+        # checks started at once never meet on one display (xvfb-run -a guesses from lock files,
+        # and two runs can guess the same number).
+        local numberFile xvfb number=""
+        numberFile=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 "${X11_SESSION_SCREEN:-1024x768x24}" -nolisten tcp \
+            3>"$numberFile" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 200); do
+            number=$(head -n1 "$numberFile")
+            [ -n "$number" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        rm -f "$numberFile"
+        if [ -z "$number" ]; then
+            kill "$xvfb" 2>/dev/null || true
+            echo "FAIL: the virtual X display did not start" >&2
+            exit 1
+        fi
+        local status=0
+        DISPLAY=:$number "$@" || status=$?
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+        exit "$status"
     fi
 
     export QT_QPA_PLATFORM=xcb
