@@ -1,6 +1,7 @@
 #include "CEnvelope.h"
 
 #include "Archive.h"
+#include "EnvelopeValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,58 +71,12 @@ bool CEnvelope::addNode(std::int32_t time, std::int32_t value)
 
 std::int32_t interpolate(const CEnvNode& a, const CEnvNode& b, std::int32_t t)
 {
-    if (a.time == b.time) // no line between two nodes at one time
-        return a.value;
-    const double q = (static_cast<double>(t) - a.time) / (static_cast<double>(b.time) - a.time);
-    double d = q * (static_cast<double>(b.value) - a.value);
-    // Only damaged envelopes extrapolate this far; keep the conversion defined.
-    d = std::clamp(d, -4294967296.0, 4294967296.0);
-    const auto sum = static_cast<std::int64_t>(a.value) + static_cast<std::int64_t>(std::trunc(d));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    return interpolateNodes(a, b, t);
 }
 
 std::int32_t CEnvelope::valueAt(std::int32_t t) const
 {
-    if (t < 0 || t > m_duration || m_nodes.empty())
-        return 0;
-    if (t == m_duration)
-        return m_nodes.back().value;
-    if (t == 0)
-        return m_nodes.front().value;
-    if (m_nodes.size() == 1)
-        return m_nodes.front().value;
-    return m_ordered ? valueBySearch(t) : valueByWalk(t);
-}
-
-std::int32_t CEnvelope::valueByWalk(std::int32_t t) const
-{
-    for (std::size_t i = 0; i + 1 < m_nodes.size(); ++i) {
-        const CEnvNode& a = m_nodes[i];
-        const CEnvNode& b = m_nodes[i + 1];
-        if (t == a.time)
-            return a.value;
-        if (t == b.time)
-            return b.value;
-        if (t < b.time)
-            return interpolate(a, b, t);
-    }
-    return interpolate(m_nodes[m_nodes.size() - 2], m_nodes.back(), t);
-}
-
-std::int32_t CEnvelope::valueBySearch(std::int32_t t) const
-{
-    // With ordered times, the walk stops at the first pair whose second node is not
-    // before t: every earlier pair lies wholly before t.
-    const auto b = std::lower_bound(m_nodes.begin() + 1, m_nodes.end(), t,
-                                    [](const CEnvNode& n, std::int32_t x) { return n.time < x; });
-    if (b == m_nodes.end())
-        return interpolate(m_nodes[m_nodes.size() - 2], m_nodes.back(), t);
-    const CEnvNode& a = *(b - 1);
-    if (t == a.time)
-        return a.value;
-    if (t == b->time)
-        return b->value;
-    return interpolate(a, *b, t);
+    return envelopeValueAt(std::span<const CEnvNode>(m_nodes), m_duration, t, m_ordered);
 }
 
 } // namespace glimra::model

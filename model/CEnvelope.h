@@ -56,8 +56,6 @@ public:
     std::int32_t valueAt(std::int32_t t) const;
 
 private:
-    std::int32_t valueByWalk(std::int32_t t) const;
-    std::int32_t valueBySearch(std::int32_t t) const;
     void updateOrdered();
 
     std::string m_name = "Unnamed";

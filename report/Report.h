@@ -64,6 +64,31 @@ enum class Cause
     // The view's volume sliders; no detail.
 
     MixerUpdateFailed,
+
+    // The program editor's refusals and questions; no detail but for EditorTooManyPatterns.
+
+    //! "New" or "Copy" with the most patterns a program may have; detail: that number.
+    EditorTooManyPatterns,
+    //! "New" while every cell of the grid belongs to a pattern.
+    EditorNoFreeCells,
+    //! "Delete" on the only pattern.
+    EditorLastPattern,
+    //! The question before deleting the pattern the sound follows.
+    EditorDeleteSoundPattern,
+    //! The question before deleting any other pattern.
+    EditorDeletePattern,
+    //! The question before freeing all cells of a pattern.
+    EditorClearCells,
+    //! A display size beyond the one the "Constrain" box holds it to.
+    EditorDisplayConstrained,
+    //! A duration typed outside 0:30 to 60:00, or not a time.
+    EditorDurationRange,
+    //! MIDI enabled in a program of 14 patterns.
+    SoundMidiNeedsFewerPatterns,
+    //! The Sound dialog's OK with a sound enabled and its file left empty.
+    SoundNoMidiFileGiven,
+    SoundNoOggFileGiven,
+    SoundNoWaveFileGiven,
 };
 
 //! One report: its cause and the text its message is filled with (empty where the cause

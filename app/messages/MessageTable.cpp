@@ -57,6 +57,31 @@ const char* messageFormat(Cause cause)
                "the sound options";
     case Cause::MixerUpdateFailed:
         return "Failed to update soundcard Mixer";
+    case Cause::EditorTooManyPatterns:
+        return "Maximum %s patterns per program";
+    case Cause::EditorNoFreeCells:
+        return "No cells available for new pattern. Please\nfree some cells from other patterns";
+    case Cause::EditorLastPattern:
+        return "Program must have at least 1 pattern";
+    case Cause::EditorDeleteSoundPattern:
+        return "This pattern is the sound controlling pattern.\nSound will be reassigned to the first "
+               "pattern.";
+    case Cause::EditorDeletePattern:
+        return "Delete the pattern and all its envelopes?";
+    case Cause::EditorClearCells:
+        return "Clear all cells from this Pattern?";
+    case Cause::EditorDisplayConstrained:
+        return "Display size is constrained";
+    case Cause::EditorDurationRange:
+        return "Please enter a duration in the format mm:ss\nin the range 00:30 to 60:00";
+    case Cause::SoundMidiNeedsFewerPatterns:
+        return "MIDI can only be enabled if there are\nless than 14 patterns in the program";
+    case Cause::SoundNoMidiFileGiven:
+        return "Please specify a MIDI file";
+    case Cause::SoundNoOggFileGiven:
+        return "Please specify an Ogg file";
+    case Cause::SoundNoWaveFileGiven:
+        return "Please specify a Wave file";
     }
     return "";
 }

@@ -49,6 +49,21 @@ TEST(MessageTable, everyCauseGivesItsExactTextWithTheDetailFilledIn)
                          "of patterns in the program, or turn off one of\n"
                          "the sound options"},
         {Cause::MixerUpdateFailed, "Failed to update soundcard Mixer"},
+        {Cause::EditorNoFreeCells,
+         "No cells available for new pattern. Please\nfree some cells from other patterns"},
+        {Cause::EditorLastPattern, "Program must have at least 1 pattern"},
+        {Cause::EditorDeleteSoundPattern,
+         "This pattern is the sound controlling pattern.\nSound will be reassigned to the first pattern."},
+        {Cause::EditorDeletePattern, "Delete the pattern and all its envelopes?"},
+        {Cause::EditorClearCells, "Clear all cells from this Pattern?"},
+        {Cause::EditorDisplayConstrained, "Display size is constrained"},
+        {Cause::EditorDurationRange,
+         "Please enter a duration in the format mm:ss\nin the range 00:30 to 60:00"},
+        {Cause::SoundMidiNeedsFewerPatterns,
+         "MIDI can only be enabled if there are\nless than 14 patterns in the program"},
+        {Cause::SoundNoMidiFileGiven, "Please specify a MIDI file"},
+        {Cause::SoundNoOggFileGiven, "Please specify an Ogg file"},
+        {Cause::SoundNoWaveFileGiven, "Please specify a Wave file"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageText(Report{c.cause, detail}), c.text) << static_cast<int>(c.cause);
@@ -60,6 +75,7 @@ TEST(MessageTable, theDetailIsInsertedOnceAndNeverReadAsAFormat)
 {
     EXPECT_EQ(messageText({Cause::OggCannotOpen, "a%sb%s"}), "Failed to open file a%sb%s");
     EXPECT_EQ(messageText({Cause::SoundInitFailed, ""}), "Failed to initialise sound:\n");
+    EXPECT_EQ(messageText({Cause::EditorTooManyPatterns, "13"}), "Maximum 13 patterns per program");
     EXPECT_EQ(messageText({Cause::MidiRateUnsupported, "192000"}),
               "The MIDI file cannot be rendered at the Ogg file's rate of 192000 Hz.");
 }
