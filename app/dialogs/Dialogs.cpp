@@ -1,6 +1,7 @@
 #include "dialogs/Dialogs.h"
 
 #include "dialogs/AboutDialog.h"
+#include "dialogs/EditProgramDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/WelcomeDialog.h"
 
@@ -102,6 +103,12 @@ void Dialogs::about(QWidget* parent)
 bool Dialogs::print(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Dialogs::editProgram(QWidget* parent, editor::EditProgramState& state, editor::EditorPrompts& prompts)
+{
+    EditProgramDialog dialog(state, prompts, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -73,4 +73,16 @@ bool MessageBoxes::question(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MessageBoxes::confirm(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kCaption), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, ownerOf(parent));
+    return box.exec() == QMessageBox::Ok;
+}
+
+void MessageBoxes::request(QWidget* parent, const QString& text)
+{
+    show(QMessageBox::Question, parent, text);
+}
+
 } // namespace glimra::app

@@ -24,6 +24,12 @@ public:
     //! A question: question icon, buttons Yes and No. True when the user answered Yes. Waits
     //! until the user presses one of the buttons: Esc and the close box do not answer it.
     virtual bool question(QWidget* parent, const QString& text);
+    //! A question that may be called off: question icon, buttons OK and Cancel. True for OK;
+    //! Esc and the close box answer Cancel. Waits until the box is closed.
+    virtual bool confirm(QWidget* parent, const QString& text);
+    //! A request to the user, such as a field to fill in: question icon, an OK button. Waits
+    //! until the box is closed.
+    virtual void request(QWidget* parent, const QString& text);
 };
 
 } // namespace glimra::app
