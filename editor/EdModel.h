@@ -14,6 +14,7 @@ struct CEdEnvNode
 {
     std::int32_t time = 0;  // ms from the start of the program
     std::int32_t value = 0; // flicker: period in ms; colours and contrast: 0 to 255
+    friend bool operator==(const CEdEnvNode&, const CEdEnvNode&) = default;
 };
 
 //! The editor's envelope. Its nodes only ever come in through setNode, so their times
