@@ -81,6 +81,8 @@ public:
     CEdDisplay& model() { return m_model; }
     const CEdDisplay& model() const { return m_model; }
     const ProgramSettings& settings() const { return m_settings; }
+    //! Where the operations show their refusals and ask their questions.
+    EditorPrompts& prompts() { return m_prompts; }
     //! Some edit was made: OK then rebuilds the program.
     bool changed() const { return m_changed; }
     void setChanged() { m_changed = true; }

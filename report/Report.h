@@ -89,6 +89,14 @@ enum class Cause
     SoundNoMidiFileGiven,
     SoundNoOggFileGiven,
     SoundNoWaveFileGiven,
+    //! "Paste" with the shown kind's clipboard empty.
+    EditorNothingToPaste,
+    //! Randomize or fractalize with a grain longer than the selection.
+    EditorGrainTooLarge,
+    //! A random walk with a grain longer than the selection.
+    EditorWalkGrainTooLarge,
+    //! A grain that is not a whole number of seconds from 1 to 60.
+    EditorGrainNotInteger,
 };
 
 //! One report: its cause and the text its message is filled with (empty where the cause

@@ -82,6 +82,14 @@ const char* messageFormat(Cause cause)
         return "Please specify an Ogg file";
     case Cause::SoundNoWaveFileGiven:
         return "Please specify a Wave file";
+    case Cause::EditorNothingToPaste:
+        return "Nothing to paste";
+    case Cause::EditorGrainTooLarge:
+        return "Granularity too large for selection range";
+    case Cause::EditorWalkGrainTooLarge:
+        return "Grain size is larger than selected range";
+    case Cause::EditorGrainNotInteger:
+        return "Please enter an integer between 1 and 60.";
     }
     return "";
 }

@@ -64,6 +64,10 @@ TEST(MessageTable, everyCauseGivesItsExactTextWithTheDetailFilledIn)
         {Cause::SoundNoMidiFileGiven, "Please specify a MIDI file"},
         {Cause::SoundNoOggFileGiven, "Please specify an Ogg file"},
         {Cause::SoundNoWaveFileGiven, "Please specify a Wave file"},
+        {Cause::EditorNothingToPaste, "Nothing to paste"},
+        {Cause::EditorGrainTooLarge, "Granularity too large for selection range"},
+        {Cause::EditorWalkGrainTooLarge, "Grain size is larger than selected range"},
+        {Cause::EditorGrainNotInteger, "Please enter an integer between 1 and 60."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageText(Report{c.cause, detail}), c.text) << static_cast<int>(c.cause);
