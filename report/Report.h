@@ -97,6 +97,8 @@ enum class Cause
     EditorWalkGrainTooLarge,
     //! A grain that is not a whole number of seconds from 1 to 60.
     EditorGrainNotInteger,
+    //! The flicker test window got no periodic timer.
+    TestTimerProblem,
 };
 
 //! One report: its cause and the text its message is filled with (empty where the cause

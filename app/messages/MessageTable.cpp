@@ -90,6 +90,8 @@ const char* messageFormat(Cause cause)
         return "Grain size is larger than selected range";
     case Cause::EditorGrainNotInteger:
         return "Please enter an integer between 1 and 60.";
+    case Cause::TestTimerProblem:
+        return "Timer problem!";
     }
     return "";
 }

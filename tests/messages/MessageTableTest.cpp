@@ -68,6 +68,7 @@ TEST(MessageTable, everyCauseGivesItsExactTextWithTheDetailFilledIn)
         {Cause::EditorGrainTooLarge, "Granularity too large for selection range"},
         {Cause::EditorWalkGrainTooLarge, "Grain size is larger than selected range"},
         {Cause::EditorGrainNotInteger, "Please enter an integer between 1 and 60."},
+        {Cause::TestTimerProblem, "Timer problem!"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageText(Report{c.cause, detail}), c.text) << static_cast<int>(c.cause);
