@@ -36,6 +36,8 @@ public:
     int shownEnvelope() const;
     bool showsFlicker() const { return m_state.envelopeView().kind == 0; }
     const CEdEnvelope* envelope() const;
+    //! The time cursor, ms.
+    std::int32_t cursorTime() const { return m_state.envelopeView().cursor; }
     //! The value at the cursor, and the value field's text.
     std::int32_t valueAtCursor() const;
     std::string valueFieldText() const;
