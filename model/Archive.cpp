@@ -291,13 +291,13 @@ std::size_t Archive::readRaw(void* data, std::size_t size)
     return n;
 }
 
-std::string Archive::readChars(std::uint32_t length)
+std::string Archive::readChars(std::uint64_t length)
 {
     // Checked before allocating: a length beyond the file is the end of the file.
     if (length > remaining())
         throw ArchiveError(ArchiveCause::EndOfFile);
-    std::string s(length, '\0');
-    take(s.data(), length);
+    std::string s(static_cast<std::size_t>(length), '\0');
+    take(s.data(), static_cast<std::size_t>(length));
     return s;
 }
 
@@ -319,9 +319,8 @@ std::string Archive::readString()
     }
     if (!wide)
         return readChars(length);
-    if (static_cast<std::uint64_t>(length) * 2 > remaining())
-        throw ArchiveError(ArchiveCause::EndOfFile);
-    const std::string bytes = readChars(length * 2);
+    // A count of 2^31 units or more is more than 4 GiB of bytes: counted in 64 bits.
+    const std::string bytes = readChars(std::uint64_t{length} * 2);
     std::u16string units(length, u'\0');
     for (std::uint32_t i = 0; i < length; ++i)
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |

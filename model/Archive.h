@@ -290,7 +290,7 @@ private:
     const Run& runOf(std::uint32_t index) const;
     std::size_t fill();
     std::uint32_t readArrayCount();
-    std::string readChars(std::uint32_t length);
+    std::string readChars(std::uint64_t length);
     void writeNewObjectTag(const ClassInfo& cls);
     //! Reads an object tag that must start a new object (or be null); registers the
     //! object's index and returns its class, or nullptr for a null tag.
