@@ -309,6 +309,9 @@ struct Where
     const Where* parent = nullptr;
     std::string_view key; // empty for an array element
     qsizetype index = -1;
+    std::vector<std::string>* lossy = nullptr; // the root's list of texts changed by encoding
+
+    std::vector<std::string>* lossyTexts() const { return parent != nullptr ? parent->lossyTexts() : lossy; }
 
     std::string text() const
     {
@@ -408,7 +411,13 @@ public:
         const QJsonValue v = value(key);
         if (!v.isString())
             fail(at(key), "expected a string");
-        out = model::utf8ToCp1252(v.toString().toStdString());
+        const std::string text = v.toString().toStdString();
+        out = model::utf8ToCp1252(text);
+        // The format holds Windows-1252: what it cannot hold became "?", and the caller
+        // hears of each such text.
+        if (std::vector<std::string>* lossy = m_where.lossyTexts();
+            lossy != nullptr && model::cp1252ToUtf8(out) != text)
+            lossy->push_back(at(key).text());
     }
     void read(const char* key, bool& out) const
     {
@@ -538,9 +547,9 @@ QJsonObject parseJsonObject(const QByteArray& text)
     return document.object();
 }
 
-std::unique_ptr<CDisplay> displayFromJson(const QJsonObject& object)
+std::unique_ptr<CDisplay> displayFromJson(const QJsonObject& object, std::vector<std::string>* lossy)
 {
-    const Where root;
+    const Where root{nullptr, {}, -1, lossy};
     checkKeys(object, {"name",         "duration",   "reserved1", "columns",   "rows",
                        "cellWidth",    "cellHeight", "padding",   "constrain", "soundOptions",
                        "soundPattern", "rootOctave", "rootNote",  "reserved2", "midiFile",

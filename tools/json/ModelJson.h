@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace glimra::cli {
 
@@ -34,7 +35,10 @@ QJsonObject parseJsonObject(const QByteArray& text);
 
 //! A display from a JSON DISPLAY object. A missing key takes the value of a default object of
 //! its class; envelope nodes are stored exactly as given, so that dump then build gives back
-//! the same bytes. Strings are encoded to Windows-1252. Throws JsonError.
-std::unique_ptr<model::CDisplay> displayFromJson(const QJsonObject& object);
+//! the same bytes. Strings are encoded to Windows-1252; characters without a Windows-1252
+//! form become "?", and when lossy is given the path of each string so changed is added to
+//! it (for example patterns[0].name). Throws JsonError.
+std::unique_ptr<model::CDisplay> displayFromJson(const QJsonObject& object,
+                                                 std::vector<std::string>* lossy = nullptr);
 
 } // namespace glimra::cli
