@@ -20,7 +20,6 @@ public:
 
     //! The script line (counted from 1) that the next messages come from.
     void setLine(int line) { m_line = line; }
-    int line() const { return m_line; }
 
     void inform(const report::Report& message, Icon icon = Icon::Information) override;
     bool confirm(const report::Report&) override { return true; }
