@@ -55,7 +55,6 @@ class Line
 public:
     Line(std::string_view command, std::string_view rest) : m_command(command), m_rest(trimmed(rest)) {}
 
-    std::string_view command() const { return m_command; }
     //! The rest of the line without its leading and trailing spaces: what a field is typed with.
     std::string_view text() const { return m_rest; }
     bool atEnd() const { return m_rest.empty(); }
