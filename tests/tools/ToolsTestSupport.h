@@ -21,7 +21,9 @@ struct CliResult
     std::string err;
 };
 
-inline CliResult runCli(const QStringList& args, const QString& workingDirectory = QString())
+//! Runs glimra-cli with args; standardInput is all it reads on its standard input.
+inline CliResult runCli(const QStringList& args, const QString& workingDirectory = QString(),
+                        const std::string& standardInput = std::string())
 {
     static int argc = 1;
     static char name[] = "tools_tests";
@@ -33,6 +35,8 @@ inline CliResult runCli(const QStringList& args, const QString& workingDirectory
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(GLIMRA_CLI), args);
+    process.write(standardInput.data(), static_cast<qint64>(standardInput.size()));
+    process.closeWriteChannel();
     process.waitForFinished(120000);
     CliResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

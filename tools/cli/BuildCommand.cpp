@@ -15,13 +15,13 @@ int runBuild(const QStringList& args)
                                      .givenTwice = QStringLiteral("build takes one output file"),
                                      .required = true}},
                         .unknownOption = QStringLiteral("build: unknown option '%1'"),
-                        .secondFile = QStringLiteral("build takes one JSON file"),
+                        .extraFile = QStringLiteral("build takes one JSON file"),
                         .missing = QStringLiteral("build needs a JSON file and -o with the output file")},
                        args);
     if (!line.error.isEmpty())
         return usageError(line.error);
 
-    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path inputPath = argumentPath(line.files.front());
     const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     std::string text;
     if (const int status = reportFileFailures(inputPath, [&] { text = readWholeFile(inputPath); }))

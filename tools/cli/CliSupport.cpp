@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace glimra::cli {
@@ -25,11 +26,20 @@ QString withArgument(QString message, const QString& argument)
     return message.replace(QLatin1String("%1"), argument);
 }
 
-//! Whether the last of names comes after a real one: an empty name before it named nothing.
-bool followsAName(const QStringList& names)
+//! Whether the last of names comes after count real ones: an empty name before it named nothing.
+bool followsNames(const QStringList& names, qsizetype count)
 {
-    return names.size() > 1 &&
-           std::any_of(names.cbegin(), names.cend() - 1, [](const QString& name) { return !name.isEmpty(); });
+    return !names.isEmpty() && std::count_if(names.cbegin(), names.cend() - 1,
+                                             [](const QString& name) { return !name.isEmpty(); }) >= count;
+}
+
+//! The names that name something, in order.
+QStringList realNames(const QStringList& names)
+{
+    QStringList real;
+    std::copy_if(names.cbegin(), names.cend(), std::back_inserter(real),
+                 [](const QString& name) { return !name.isEmpty(); });
+    return real;
 }
 
 //! What is wrong with the command line that parser has just read, last being its last
@@ -50,7 +60,7 @@ QString problemWith(const CliSyntax& syntax, const QCommandLineParser& parser, b
         if (option.missingValue.isEmpty())
             continue;
         const QStringList values = parser.values(option.name);
-        if (!option.givenTwice.isEmpty() && followsAName(values))
+        if (!option.givenTwice.isEmpty() && followsNames(values, 1))
             return option.givenTwice;
         if (option.refusal)
             for (const QString& value : values)
@@ -58,11 +68,11 @@ QString problemWith(const CliSyntax& syntax, const QCommandLineParser& parser, b
                     return refusal;
     }
     const QStringList files = parser.positionalArguments();
-    if (followsAName(files))
-        return syntax.secondFile;
+    if (followsNames(files, syntax.files))
+        return syntax.extraFile;
     if (!whole)
         return {};
-    if (files.isEmpty() || files.last().isEmpty())
+    if (files.isEmpty() || files.last().isEmpty() || realNames(files).size() < syntax.files)
         return syntax.missing;
     for (const CliOption& option : syntax.options)
         if (option.required && parser.value(option.name).isEmpty())
@@ -90,8 +100,7 @@ CliArguments parseArguments(const CliSyntax& syntax, const QStringList& args)
     }
 
     CliArguments arguments;
-    const QStringList files = parser.positionalArguments();
-    arguments.file = files.isEmpty() ? QString() : files.last();
+    arguments.files = realNames(parser.positionalArguments());
     for (const CliOption& option : syntax.options)
         if (parser.isSet(option.name))
             arguments.values.insert(option.name, parser.value(option.name));
@@ -133,6 +142,17 @@ std::string readWholeFile(const std::filesystem::path& path)
     char buffer[65536];
     while (const std::size_t n = source.read(buffer, sizeof buffer))
         bytes.append(buffer, n);
+    return bytes;
+}
+
+std::string readStandardInput()
+{
+    std::string bytes;
+    char buffer[65536];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, stdin))
+        bytes.append(buffer, n);
+    if (std::ferror(stdin))
+        throw model::FileError("glimra-cli: reading standard input failed.");
     return bytes;
 }
 

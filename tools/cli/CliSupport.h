@@ -33,21 +33,22 @@ struct CliOption
     bool required = false;
 };
 
-//! What a command takes after its name: its options and one file. "%1" in the message for an
-//! unknown option stands for the argument as typed.
+//! What a command takes after its name: its options and a fixed number of files, in order.
+//! "%1" in the message for an unknown option stands for the argument as typed.
 struct CliSyntax
 {
     std::vector<CliOption> options{};
     QString unknownOption{};
-    QString secondFile{};
-    QString missing{}; //!< no file, or a required option not given
+    QString extraFile{}; //!< a file named after all the command takes
+    QString missing{};   //!< too few files, or a required option not given
+    qsizetype files = 1;
 };
 
 //! A command line as its command reads it.
 struct CliArguments
 {
     QString error{};                  //!< the usage message; empty when the command line is right
-    QString file{};                   //!< the one file named
+    QStringList files{};              //!< the files named, as many as the syntax takes
     QHash<QString, QString> values{}; //!< each option given: its last value ("" for a switch)
 };
 
@@ -72,6 +73,9 @@ std::unique_ptr<model::CPresets> readPresetsFile(const std::filesystem::path& pa
 
 //! The whole content of a file; throws model::FileError.
 std::string readWholeFile(const std::filesystem::path& path);
+
+//! Everything on standard input; throws model::FileError.
+std::string readStandardInput();
 
 //! One line on standard error.
 void printError(std::string_view message);

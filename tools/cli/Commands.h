@@ -13,6 +13,7 @@ int runList(const QStringList& args);
 int runTrace(const QStringList& args);
 int runFromMidi(const QStringList& args);
 int runRenderAudio(const QStringList& args);
+int runEdit(const QStringList& args);
 
 //! Prints the usage text on standard error and returns 2.
 int usageError(const char* message = nullptr);

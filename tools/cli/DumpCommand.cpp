@@ -10,14 +10,14 @@ int runDump(const QStringList& args)
 {
     const CliArguments line = parseArguments({.options = {{.name = QStringLiteral("presets")}},
                                               .unknownOption = QStringLiteral("dump: unknown option '%1'"),
-                                              .secondFile = QStringLiteral("dump takes one file"),
+                                              .extraFile = QStringLiteral("dump takes one file"),
                                               .missing = QStringLiteral("dump needs a file")},
                                              args);
     if (!line.error.isEmpty())
         return usageError(line.error);
     const bool presets = line.values.contains(QStringLiteral("presets"));
 
-    const std::filesystem::path path = argumentPath(line.file);
+    const std::filesystem::path path = argumentPath(line.files.front());
     std::string text;
     // The whole text is made before anything is written, so a failure leaves standard
     // output empty.

@@ -58,7 +58,7 @@ int runFromMidi(const QStringList& args)
                                     targetOption(QStringLiteral("pitch"), needsValue),
                                     targetOption(QStringLiteral("velocity"), needsValue)},
                         .unknownOption = QStringLiteral("from-midi: unknown option '%1'"),
-                        .secondFile = QStringLiteral("from-midi takes one MIDI file"),
+                        .extraFile = QStringLiteral("from-midi takes one MIDI file"),
                         .missing = QStringLiteral("from-midi needs a MIDI file and -o with the output file")},
                        args);
     if (!line.error.isEmpty())
@@ -71,7 +71,7 @@ int runFromMidi(const QStringList& args)
     if (mapping.pitchTarget == mapping.velocityTarget)
         return usageError("from-midi: pitch and velocity cannot drive the same envelope");
 
-    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path inputPath = argumentPath(line.files.front());
     const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     midiimport::MidiReadRecord record;
     CommandLineUi ui(mapping);

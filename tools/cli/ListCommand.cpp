@@ -28,10 +28,10 @@ int runList(const QStringList& args)
 {
     const QString wrongUsage = QStringLiteral("list takes one presets file");
     const CliArguments line =
-        parseArguments({.unknownOption = wrongUsage, .secondFile = wrongUsage, .missing = wrongUsage}, args);
+        parseArguments({.unknownOption = wrongUsage, .extraFile = wrongUsage, .missing = wrongUsage}, args);
     if (!line.error.isEmpty())
         return usageError(line.error);
-    const std::filesystem::path path = argumentPath(line.file);
+    const std::filesystem::path path = argumentPath(line.files.front());
     std::string text;
     const int status = reportFileFailures(path, [&] {
         const auto presets = readPresetsFile(path);

@@ -19,14 +19,14 @@ int runRenderAudio(const QStringList& args)
                       .required = true},
                      secondsOption(QStringLiteral("render-audio: --seconds needs a number of seconds"))},
          .unknownOption = QStringLiteral("render-audio: unknown option '%1'"),
-         .secondFile = QStringLiteral("render-audio takes one program file"),
+         .extraFile = QStringLiteral("render-audio takes one program file"),
          .missing = QStringLiteral("render-audio needs a program file and -o with the output file")},
         args);
     if (!line.error.isEmpty())
         return usageError(line.error);
     const double seconds = secondsGiven(line, -1); // -1: the program's duration
 
-    const std::filesystem::path inputPath = argumentPath(line.file);
+    const std::filesystem::path inputPath = argumentPath(line.files.front());
     const std::filesystem::path outputPath = argumentPath(line.values.value(QStringLiteral("o")));
     std::unique_ptr<model::CDisplay> display;
     if (const int status =

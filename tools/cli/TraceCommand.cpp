@@ -37,14 +37,14 @@ int runTrace(const QStringList& args)
     const CliArguments line = parseArguments(
         {.options = {secondsOption(QStringLiteral("trace: --seconds needs a number of seconds"))},
          .unknownOption = QStringLiteral("trace: unknown option '%1'"),
-         .secondFile = QStringLiteral("trace takes one file"),
+         .extraFile = QStringLiteral("trace takes one file"),
          .missing = QStringLiteral("trace needs a file")},
         args);
     if (!line.error.isEmpty())
         return usageError(line.error);
     const double seconds = secondsGiven(line, 10);
 
-    const std::filesystem::path path = argumentPath(line.file);
+    const std::filesystem::path path = argumentPath(line.files.front());
     std::unique_ptr<model::CDisplay> display;
     if (const int status = reportFileFailures(path, [&] { display = model::readProgramFile(path); }))
         return status;

@@ -17,6 +17,7 @@ struct Command
 const Command kCommands[] = {
     {"dump", runDump},   {"build", runBuild},        {"list", runList},
     {"trace", runTrace}, {"from-midi", runFromMidi}, {"render-audio", runRenderAudio},
+    {"edit", runEdit},
 };
 
 const char* const kUsage = "usage:\n"
@@ -27,7 +28,8 @@ const char* const kUsage = "usage:\n"
                            "  glimra-cli from-midi IN.mid -o OUT.glm [--pitch flicker|colour|contrast]\n"
                            "                      [--velocity flicker|colour|contrast]\n"
                            "  glimra-cli trace FILE.glm [--seconds S]\n"
-                           "  glimra-cli render-audio FILE.glm -o OUT.wav [--seconds S]\n";
+                           "  glimra-cli render-audio FILE.glm -o OUT.wav [--seconds S]\n"
+                           "  glimra-cli edit IN.glm SCRIPT -o OUT.glm [--position MS]\n";
 
 } // namespace
 

@@ -1,0 +1,307 @@
+#include "EditScript.h"
+
+#include "model/Cp1252.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace glimra::editor {
+
+namespace {
+
+//! What makes a line impossible to carry out.
+struct LineError
+{
+    std::string what;
+};
+
+//! The dialog whose lines a script may use at a point: the Edit Program dialog, or the
+//! Edit selection dialog while it is open over it.
+enum class Place
+{
+    EditProgram,
+    EditSelection,
+};
+
+std::string quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+//! A whole decimal number with an optional sign that fits 32 bits.
+std::optional<std::int32_t> integerFrom(std::string_view text)
+{
+    if (text.starts_with('+') && text.size() > 1 && text[1] != '-')
+        text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+//! One line's command word and what follows it.
+class Line
+{
+public:
+    Line(std::string_view command, std::string_view rest) : m_command(command), m_rest(trimmed(rest)) {}
+
+    //! The rest of the line without its leading and trailing spaces: what a field is typed with.
+    std::string_view text() const { return m_rest; }
+    bool atEnd() const { return m_rest.empty(); }
+
+    //! The next word; what names it in the message when there is none.
+    std::string_view word(std::string_view what)
+    {
+        if (m_rest.empty())
+            throw LineError{std::string(m_command) + " needs " + std::string(what)};
+        const auto space = m_rest.find(' ');
+        const std::string_view word = m_rest.substr(0, space);
+        m_rest = space == std::string_view::npos ? std::string_view() : trimmed(m_rest.substr(space));
+        return word;
+    }
+
+    std::int32_t integer(std::string_view what)
+    {
+        const std::string_view text = word(what);
+        if (const auto value = integerFrom(text))
+            return *value;
+        throw LineError{std::string(m_command) + ": " + quoted(text) + " is not a whole number"};
+    }
+
+    //! Nothing may follow the words taken.
+    void end() const
+    {
+        if (!m_rest.empty())
+            throw LineError{std::string(m_command) + ": unexpected " + quoted(m_rest)};
+    }
+
+private:
+    std::string_view m_command;
+    std::string_view m_rest;
+};
+
+//! One run of a script.
+struct Run
+{
+    EditProgramState& state;
+    Place place = Place::EditProgram;
+    std::optional<ScriptEnd> end{}; // set by the line that closes the dialog
+};
+
+//! Typed into a field, which then loses the focus.
+template <EditField field> void typeInto(Run& run, Line& line)
+{
+    run.state.typeField(field, line.text());
+}
+
+void typeName(Run& run, Line& line)
+{
+    run.state.typeProgramName(model::utf8ToCp1252(line.text()));
+}
+
+void typePatternName(Run& run, Line& line)
+{
+    run.state.typePatternName(model::utf8ToCp1252(line.text()));
+}
+
+void step(Run& run, Line& line)
+{
+    static constexpr struct
+    {
+        std::string_view name;
+        EditField field;
+    } kFields[] = {
+        {"columns", EditField::Columns},      {"rows", EditField::Rows},
+        {"cell-width", EditField::CellWidth}, {"cell-height", EditField::CellHeight},
+        {"padding", EditField::Padding},      {"duration", EditField::Duration},
+    };
+    const std::string_view name = line.word("a field and a number of steps");
+    const auto named =
+        std::find_if(std::begin(kFields), std::end(kFields), [&](const auto& f) { return f.name == name; });
+    if (named == std::end(kFields))
+        throw LineError{"step: " + quoted(name) +
+                        " is no field: columns, rows, cell-width, cell-height, padding or duration"};
+    const std::int32_t delta = line.integer("a number of steps");
+    line.end();
+    run.state.stepField(named->field, delta);
+}
+
+void constrain(Run& run, Line& line)
+{
+    line.end();
+    run.state.toggleConstrain();
+}
+
+//! The Sound dialog closed with OK: the values given, the others as they were.
+void sound(Run& run, Line& line)
+{
+    SoundSettings sound = run.state.settings().sound;
+    while (!line.atEnd()) {
+        const std::string_view pair = line.word({});
+        const auto equals = pair.find('=');
+        if (equals == std::string_view::npos)
+            throw LineError{"sound: " + quoted(pair) + " is not KEY=VALUE"};
+        const std::string_view key = pair.substr(0, equals);
+        const std::string_view value = pair.substr(equals + 1);
+        if (key == "midi" || key == "ogg" || key == "wave") {
+            std::string& file = key == "midi"  ? sound.midiFile
+                                : key == "ogg" ? sound.oggFile
+                                               : sound.waveFile;
+            file = model::utf8ToCp1252(value);
+            continue;
+        }
+        std::int32_t* number = key == "options"   ? &sound.options
+                               : key == "pattern" ? &sound.pattern
+                               : key == "octave"  ? &sound.octave
+                               : key == "note"    ? &sound.note
+                                                  : nullptr;
+        if (number == nullptr)
+            throw LineError{"sound: unknown key " + quoted(key) +
+                            "; the keys are options, pattern, octave, note, midi, ogg and wave"};
+        const auto given = integerFrom(value);
+        if (!given)
+            throw LineError{"sound: " + quoted(pair) + " needs a whole number"};
+        // The dialog's list offers the patterns there are, or none.
+        if (number == &sound.pattern &&
+            (*given < -1 || *given >= static_cast<std::int64_t>(run.state.model().patternCount())))
+            throw LineError{"sound: there is no pattern " + std::to_string(*given)};
+        *number = *given;
+    }
+    run.state.takeSound(sound);
+}
+
+void selectPattern(Run& run, Line& line)
+{
+    const std::int32_t index = line.integer("a pattern index");
+    line.end();
+    if (index < 0 || index >= static_cast<std::int64_t>(run.state.model().patternCount()))
+        throw LineError{"select-pattern: there is no pattern " + std::to_string(index)};
+    run.state.clickPattern(index);
+}
+
+//! A button or check box of the dialog, which takes no argument.
+template <void (EditProgramState::*press)()> void button(Run& run, Line& line)
+{
+    line.end();
+    (run.state.*press)();
+}
+
+void cell(Run& run, Line& line)
+{
+    const std::int32_t column = line.integer("a column and a row");
+    const std::int32_t row = line.integer("a row");
+    line.end();
+    run.state.releaseOverCell(column, row);
+}
+
+void ok(Run& run, Line& line)
+{
+    line.end();
+    run.state.accept();
+    run.end = ScriptEnd::Ok;
+}
+
+void cancel(Run& run, Line& line)
+{
+    line.end();
+    run.end = ScriptEnd::Cancel;
+}
+
+struct Command
+{
+    std::string_view word;
+    Place place;
+    void (*act)(Run&, Line&);
+};
+
+// Every line a script may hold, by the dialog it acts in. A word may stand for different
+// actions in different dialogs.
+constexpr Command kCommands[] = {
+    {"name", Place::EditProgram, typeName},
+    {"duration", Place::EditProgram, typeInto<EditField::Duration>},
+    {"columns", Place::EditProgram, typeInto<EditField::Columns>},
+    {"rows", Place::EditProgram, typeInto<EditField::Rows>},
+    {"cell-width", Place::EditProgram, typeInto<EditField::CellWidth>},
+    {"cell-height", Place::EditProgram, typeInto<EditField::CellHeight>},
+    {"padding", Place::EditProgram, typeInto<EditField::Padding>},
+    {"step", Place::EditProgram, step},
+    {"constrain", Place::EditProgram, constrain},
+    {"sound", Place::EditProgram, sound},
+    {"select-pattern", Place::EditProgram, selectPattern},
+    {"pattern-name", Place::EditProgram, typePatternName},
+    {"new-pattern", Place::EditProgram, button<&EditProgramState::newPattern>},
+    {"copy-pattern", Place::EditProgram, button<&EditProgramState::copyPattern>},
+    {"delete-pattern", Place::EditProgram, button<&EditProgramState::deletePattern>},
+    {"clear-cells", Place::EditProgram, button<&EditProgramState::clearCells>},
+    {"mute", Place::EditProgram, button<&EditProgramState::toggleMute>},
+    {"border", Place::EditProgram, button<&EditProgramState::toggleBorder>},
+    {"reverse-flag", Place::EditProgram, button<&EditProgramState::toggleReverse>},
+    {"cell", Place::EditProgram, cell},
+    {"ok", Place::EditProgram, ok},
+    {"cancel", Place::EditProgram, cancel},
+};
+
+const Command* commandFor(std::string_view word, Place place)
+{
+    for (const Command& command : kCommands)
+        if (command.word == word && command.place == place)
+            return &command;
+    return nullptr;
+}
+
+} // namespace
+
+ScriptResult runEditScript(std::string_view script, EditProgramState& state, ScriptPrompts& prompts)
+{
+    Run run{state};
+    int number = 0;
+    int closedOn = 0;
+    for (std::size_t start = 0; start <= script.size();) {
+        const std::size_t newline = script.find('\n', start);
+        std::string_view text = script.substr(start, newline - start);
+        start = newline == std::string_view::npos ? script.size() + 1 : newline + 1;
+        ++number;
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        text = trimmed(text.substr(0, text.find('#')));
+        if (text.empty())
+            continue;
+
+        const auto fail = [&](const std::string& what) {
+            return ScriptResult{ScriptEnd::Error, ScriptPrompts::lineMessage(number, what)};
+        };
+        const std::string_view word = text.substr(0, text.find(' '));
+        if (run.end)
+            return fail(quoted(word) + " follows line " + std::to_string(closedOn) +
+                        ", where the dialog closed");
+        const Command* command = commandFor(word, run.place);
+        if (command == nullptr)
+            return fail("unknown command " + quoted(word));
+        prompts.setLine(number);
+        Line line(word, text.substr(word.size()));
+        try {
+            command->act(run, line);
+        } catch (const LineError& e) {
+            return fail(e.what);
+        }
+        if (run.end)
+            closedOn = number;
+    }
+    if (!run.end) {
+        state.accept();
+        run.end = ScriptEnd::Ok;
+    }
+    return {*run.end, {}};
+}
+
+} // namespace glimra::editor
