@@ -1,5 +1,6 @@
 #include "EditScript.h"
 
+#include "EnvelopeEditor.h"
 #include "model/Cp1252.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ class Line
 public:
     Line(std::string_view command, std::string_view rest) : m_command(command), m_rest(trimmed(rest)) {}
 
+    std::string_view command() const { return m_command; }
     //! The rest of the line without its leading and trailing spaces: what a field is typed with.
     std::string_view text() const { return m_rest; }
     bool atEnd() const { return m_rest.empty(); }
@@ -94,8 +96,10 @@ private:
 struct Run
 {
     EditProgramState& state;
+    EnvelopeEditor& envelopes;
     Place place = Place::EditProgram;
-    std::optional<ScriptEnd> end{}; // set by the line that closes the dialog
+    std::optional<ScriptEnd> end{};                 // set by the line that closes the dialog
+    std::optional<SelectionEditFields> selection{}; // the Edit selection dialog's fields while it is open
 };
 
 //! Typed into a field, which then loses the focus.
@@ -217,6 +221,179 @@ void cancel(Run& run, Line& line)
     run.end = ScriptEnd::Cancel;
 }
 
+// The envelope area.
+
+//! A time in ms: a whole number, not negative.
+std::int32_t timeFrom(Line& line, std::string_view what)
+{
+    const std::int32_t ms = line.integer(what);
+    if (ms < 0)
+        throw LineError{std::string(line.command()) + ": a time cannot be negative"};
+    return ms;
+}
+
+void kind(Run& run, Line& line)
+{
+    static constexpr struct
+    {
+        std::string_view name;
+        int combo;
+        int colour;
+    } kKinds[] = {{"flicker", 0, -1}, {"contrast", 1, -1}, {"red", 2, 0}, {"green", 2, 1}, {"blue", 2, 2}};
+    const std::string_view name = line.word("an envelope: flicker, contrast, red, green or blue");
+    line.end();
+    const auto named =
+        std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.name == name; });
+    if (named == std::end(kKinds))
+        throw LineError{"kind: " + quoted(name) + " is no envelope: flicker, contrast, red, green or blue"};
+    // The combo box acts only when its choice changes; the colour buttons only with RGB.
+    if (run.state.envelopeView().kind != named->combo)
+        run.envelopes.chooseKind(named->combo);
+    if (named->colour >= 0)
+        run.envelopes.chooseColour(named->colour);
+}
+
+void cursor(Run& run, Line& line)
+{
+    const std::int32_t ms = timeFrom(line, "a time in ms");
+    line.end();
+    run.envelopes.clickAt(ms);
+}
+
+void value(Run& run, Line& line)
+{
+    run.envelopes.typeValue(line.text());
+}
+
+//! "up" or "down", as a line's only word.
+bool upFrom(Line& line, std::string_view what)
+{
+    const std::string_view way = line.word(what);
+    line.end();
+    if (way != "up" && way != "down")
+        throw LineError{std::string(line.command()) + ": " + quoted(way) + " is neither up nor down"};
+    return way == "up";
+}
+
+void valueStep(Run& run, Line& line)
+{
+    run.envelopes.stepValue(upFrom(line, "up or down"));
+}
+
+void select(Run& run, Line& line)
+{
+    const std::int32_t from = timeFrom(line, "a start and an end in ms");
+    const std::int32_t to = timeFrom(line, "an end in ms");
+    line.end();
+    if (from >= to)
+        throw LineError{"select: the start must come before the end"};
+    run.envelopes.dragSelect(from, to);
+}
+
+void needSelection(const Run& run, const Line& line)
+{
+    if (!run.envelopes.hasSelection())
+        throw LineError{std::string(line.command()) + " needs a selection"};
+}
+
+template <void (EnvelopeEditor::*press)()> void envelopeButton(Run& run, Line& line)
+{
+    line.end();
+    (run.envelopes.*press)();
+}
+
+template <void (EnvelopeEditor::*press)()> void selectionButton(Run& run, Line& line)
+{
+    line.end();
+    needSelection(run, line);
+    (run.envelopes.*press)();
+}
+
+void more(Run& run, Line& line)
+{
+    line.end();
+    needSelection(run, line);
+    run.envelopes.openSelectionEdit();
+    run.selection.emplace(run.envelopes.showsFlicker());
+    run.place = Place::EditSelection;
+}
+
+// Inside "Edit selection".
+
+void minimize(Run& run, Line& line)
+{
+    line.end();
+    run.envelopes.rampSelection(run.selection->lowerEnd(), run.selection->lowerEnd());
+}
+
+void maximize(Run& run, Line& line)
+{
+    line.end();
+    run.envelopes.rampSelection(run.selection->upperEnd(), run.selection->upperEnd());
+}
+
+void ramp(Run& run, Line& line)
+{
+    const std::int32_t from = line.integer("two values");
+    const std::int32_t to = line.integer("a second value");
+    line.end();
+    run.envelopes.rampSelection(from, to);
+}
+
+void nudge(Run& run, Line& line)
+{
+    const std::string_view way = line.word("up, down, left or right");
+    line.end();
+    // The upper arrow of the value nudge and the right arrow of the time nudge step by -1.
+    if (way == "up" || way == "down") {
+        const int step = way == "up" ? -1 : 1;
+        run.envelopes.nudgeSelectionValues(step);
+        run.selection->countValueNudge(step);
+    } else if (way == "left" || way == "right") {
+        const int step = way == "right" ? -1 : 1;
+        run.envelopes.nudgeSelectionTimes(step);
+        run.selection->countTimeNudge(step);
+    } else {
+        throw LineError{"nudge: " + quoted(way) + " is none of up, down, left and right"};
+    }
+}
+
+//! The grain typed into its field: the transform with it, or the prompt for a whole number.
+template <void (EnvelopeEditor::*transform)(int)> void generate(Run& run, Line& line)
+{
+    run.selection->typeGrain(line.text());
+    if (const auto grain = run.selection->grain())
+        (run.envelopes.*transform)(*grain);
+    else
+        run.state.prompts().inform({report::Cause::EditorGrainNotInteger, {}});
+}
+
+void reset(Run& run, Line& line)
+{
+    line.end();
+    run.envelopes.resetSelection();
+    run.selection->resetTotals();
+}
+
+void done(Run& run, Line& line)
+{
+    line.end();
+    if (!run.selection->grain()) {
+        run.state.prompts().inform({report::Cause::EditorGrainNotInteger, {}});
+        return;
+    }
+    run.selection.reset();
+    run.place = Place::EditProgram;
+}
+
+void cancelSelection(Run& run, Line& line)
+{
+    line.end();
+    run.envelopes.cancelSelectionEdit();
+    run.selection.reset();
+    run.place = Place::EditProgram;
+}
+
 struct Command
 {
     std::string_view word;
@@ -249,6 +426,28 @@ constexpr Command kCommands[] = {
     {"cell", Place::EditProgram, cell},
     {"ok", Place::EditProgram, ok},
     {"cancel", Place::EditProgram, cancel},
+    {"kind", Place::EditProgram, kind},
+    {"cursor", Place::EditProgram, cursor},
+    {"value", Place::EditProgram, value},
+    {"value-step", Place::EditProgram, valueStep},
+    {"select", Place::EditProgram, select},
+    {"select-all", Place::EditProgram, envelopeButton<&EnvelopeEditor::selectAll>},
+    {"copy", Place::EditProgram, selectionButton<&EnvelopeEditor::copy>},
+    {"cut", Place::EditProgram, selectionButton<&EnvelopeEditor::cut>},
+    {"paste", Place::EditProgram, envelopeButton<&EnvelopeEditor::paste>},
+    {"more", Place::EditProgram, more},
+    {"minimize", Place::EditSelection, minimize},
+    {"maximize", Place::EditSelection, maximize},
+    {"invert", Place::EditSelection, envelopeButton<&EnvelopeEditor::invertSelection>},
+    {"reverse", Place::EditSelection, envelopeButton<&EnvelopeEditor::reverseSelection>},
+    {"ramp", Place::EditSelection, ramp},
+    {"nudge", Place::EditSelection, nudge},
+    {"randomize", Place::EditSelection, generate<&EnvelopeEditor::randomizeSelection>},
+    {"fractalize", Place::EditSelection, generate<&EnvelopeEditor::fractalizeSelection>},
+    {"walk", Place::EditSelection, generate<&EnvelopeEditor::randomWalkSelection>},
+    {"reset", Place::EditSelection, reset},
+    {"done", Place::EditSelection, done},
+    {"cancel", Place::EditSelection, cancelSelection},
 };
 
 const Command* commandFor(std::string_view word, Place place)
@@ -261,11 +460,14 @@ const Command* commandFor(std::string_view word, Place place)
 
 } // namespace
 
-ScriptResult runEditScript(std::string_view script, EditProgramState& state, ScriptPrompts& prompts)
+ScriptResult runEditScript(std::string_view script, EditProgramState& state, ScriptPrompts& prompts,
+                           EditorRandom& random)
 {
-    Run run{state};
+    EnvelopeEditor envelopes(state, random);
+    Run run{state, envelopes};
     int number = 0;
     int closedOn = 0;
+    int openedOn = 0;
     for (std::size_t start = 0; start <= script.size();) {
         const std::size_t newline = script.find('\n', start);
         std::string_view text = script.substr(start, newline - start);
@@ -285,8 +487,14 @@ ScriptResult runEditScript(std::string_view script, EditProgramState& state, Scr
             return fail(quoted(word) + " follows line " + std::to_string(closedOn) +
                         ", where the dialog closed");
         const Command* command = commandFor(word, run.place);
-        if (command == nullptr)
-            return fail("unknown command " + quoted(word));
+        if (command == nullptr) {
+            const Place other = run.place == Place::EditProgram ? Place::EditSelection : Place::EditProgram;
+            if (commandFor(word, other) == nullptr)
+                return fail("unknown command " + quoted(word));
+            return fail(quoted(word) + (run.place == Place::EditProgram
+                                            ? " acts in the Edit selection dialog, which is not open"
+                                            : " cannot be used while the Edit selection dialog is open"));
+        }
         prompts.setLine(number);
         Line line(word, text.substr(word.size()));
         try {
@@ -296,7 +504,13 @@ ScriptResult runEditScript(std::string_view script, EditProgramState& state, Scr
         }
         if (run.end)
             closedOn = number;
+        if (run.place == Place::EditSelection && command->place == Place::EditProgram)
+            openedOn = number;
     }
+    if (run.place == Place::EditSelection)
+        return {ScriptEnd::Error,
+                ScriptPrompts::lineMessage(openedOn, "the Edit selection dialog opened here is "
+                                                     "still open at the end of the script")};
     if (!run.end) {
         state.accept();
         run.end = ScriptEnd::Ok;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditProgramState.h"
+#include "EnvelopeOps.h"
 #include "ScriptPrompts.h"
 
 #include <string>
@@ -27,7 +28,9 @@ struct ScriptResult
 //! one user action a line, the way `glimra-cli edit` runs them. The messages the dialogs
 //! would show go to prompts, each naming its line. OK is taken with state.accept(); the
 //! caller then rebuilds the program if state.changed(). After Error the state holds what the
-//! lines before the failing one did.
-ScriptResult runEditScript(std::string_view script, EditProgramState& state, ScriptPrompts& prompts);
+//! lines before the failing one did. The transforms draw from random, the program's one
+//! generator unless a test gives its own.
+ScriptResult runEditScript(std::string_view script, EditProgramState& state, ScriptPrompts& prompts,
+                           EditorRandom& random = EditorRandom::shared());
 
 } // namespace glimra::editor

@@ -41,9 +41,10 @@ struct Session
     explicit Session(std::unique_ptr<CEdDisplay> m, ProgramSettings settings = {})
         : model(std::move(m)), state(*model, std::move(settings), 0, prompts)
     {}
-    ScriptResult run(std::string_view script) { return runEditScript(script, state, prompts); }
+    ScriptResult run(std::string_view script) { return runEditScript(script, state, prompts, random); }
 
     std::unique_ptr<CEdDisplay> model;
+    EditorRandom random; // fresh for every session, as at a start of the program
     ScriptPrompts prompts{glimra::messages::messageText};
     EditProgramState state;
 };
@@ -301,7 +302,19 @@ TEST(EditScript, aLineThatCannotBeCarriedOutEndsTheScriptNamingTheLine)
         std::string error;
     } cases[] = {
         {"frobnicate", "line 1: unknown command 'frobnicate'"},
-        {"kind flicker", "line 1: unknown command 'kind'"},
+        {"kind purple", "line 1: kind: 'purple' is no envelope: flicker, contrast, red, green or blue"},
+        {"cursor -5", "line 1: cursor: a time cannot be negative"},
+        {"select 5000 5000", "line 1: select: the start must come before the end"},
+        {"value-step sideways", "line 1: value-step: 'sideways' is neither up nor down"},
+        {"copy", "line 1: copy needs a selection"},
+        {"select 0 9000\ncursor 100\ncut", "line 3: cut needs a selection"},
+        {"more", "line 1: more needs a selection"},
+        {"invert", "line 1: 'invert' acts in the Edit selection dialog, which is not open"},
+        {"select-all\nmore\nok", "line 3: 'ok' cannot be used while the Edit selection dialog is open"},
+        {"select-all\nmore\nnudge forward", "line 3: nudge: 'forward' is none of up, down, left and right"},
+        {"select-all\nmore\ninvert\n",
+         "line 2: the Edit selection dialog opened here is still open at the end "
+         "of the script"},
         {"\n# one\n  \nselect-pattern", "line 4: select-pattern needs a pattern index"},
         {"select-pattern one", "line 1: select-pattern: 'one' is not a whole number"},
         {"select-pattern 3", "line 1: select-pattern: there is no pattern 3"},
@@ -353,5 +366,63 @@ TEST(EditScript, theDialogClosesWithOkUnlessTheScriptCancels)
         Session session(program(2));
         EXPECT_EQ(session.run(c.script).end, c.end);
         EXPECT_EQ(session.model->name, c.name);
+    }
+}
+
+TEST(EditScript, envelopeLinesShapeTheShownEnvelopeOfTheCurrentPattern)
+{
+    using Nodes = std::vector<CEdEnvNode>;
+    const struct
+    {
+        const char* script;
+        int pattern;
+        int envelope;
+        Nodes nodes;
+        std::vector<std::string> printed;
+    } cases[] = {
+        // The example of the command's description on a five-minute program.
+        {"select-pattern 1\nkind flicker\ncursor 0\nvalue 6\nselect 240000 300000\nmore\nramp 167 100\ndone",
+         1,
+         kEdFlicker,
+         {{0, 166}, {240000, 167}, {300000, 100}},
+         {}},
+        {"kind green\ncursor 60000\nvalue 7\nvalue-step up\nvalue-step up",
+         0,
+         kEdGreen,
+         {{0, 100}, {60000, 9}, {300000, 200}},
+         {}},
+        {"kind blue\nselect 0 100000\ncopy\ncursor 200000\npaste",
+         0,
+         kEdBlue,
+         {{0, 100}, {200000, 100}, {300000, 133}},
+         {}},
+        {"kind red\nselect 100000 200000\nmore\ninvert\nreverse\nnudge up\ncancel",
+         0,
+         kEdRed,
+         {{0, 100}, {100000, 133}, {200000, 166}, {300000, 200}},
+         {}},
+        {"kind contrast\nselect 0 3000\nmore\nrandomize 200\nwalk 5\nfractalize x\ndone\nrandomize "
+         "2\nmaximize\ndone",
+         0,
+         kEdContrast,
+         {{0, 255}, {3000, 255}, {300000, 200}},
+         {"glimra-cli: line 4: Please enter an integer between 1 and 60.",
+          "glimra-cli: line 5: Grain size is larger than selected range",
+          "glimra-cli: line 6: Please enter an integer between 1 and 60.",
+          "glimra-cli: line 7: Please enter an integer between 1 and 60."}},
+        {"kind contrast\npaste",
+         0,
+         kEdContrast,
+         {{0, 100}, {300000, 200}},
+         {"glimra-cli: line 2: Nothing to paste"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Session session(program(3, 8, 8, 300000));
+        const ScriptResult result = session.run(c.script);
+        EXPECT_EQ(result.end, ScriptEnd::Ok) << result.error;
+        EXPECT_EQ(session.model->pattern(static_cast<std::size_t>(c.pattern)).envelope(c.envelope).nodes(),
+                  c.nodes);
+        EXPECT_EQ(session.prompts.printed(), c.printed);
     }
 }
