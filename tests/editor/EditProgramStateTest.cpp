@@ -278,6 +278,22 @@ TEST(EditProgramState, constrainHoldsTheDisplayToItsSizeWhenLastToggled)
     EXPECT_TRUE(s.changed()); // refusals never take a change back
 }
 
+TEST(EditProgramState, aDisplayTypedFarBeyondAnyScreenMayStillShrinkUnderItsConstraint)
+{
+    Dialog dlg(patterns(1));
+    EditProgramState& s = dlg.state;
+    for (const EditField f :
+         {EditField::Columns, EditField::Rows, EditField::CellWidth, EditField::CellHeight})
+        EXPECT_EQ(s.typeField(f, "100000"), FieldOutcome::Taken);
+    s.toggleConstrain();
+    EXPECT_EQ(s.constrainWidth(), 10000000000);
+    EXPECT_EQ(s.constrainHeight(), 10000000000);
+    EXPECT_EQ(s.typeField(EditField::Columns, "99999"), FieldOutcome::Taken);
+    EXPECT_EQ(s.typeField(EditField::CellHeight, "99999"), FieldOutcome::Taken);
+    EXPECT_EQ(s.typeField(EditField::Columns, "100001"), FieldOutcome::Restored);
+    EXPECT_EQ(dlg.prompts.texts(), Strings{kConstrained});
+}
+
 TEST(EditProgramState, typedDurationsOutsideHalfAMinuteToAnHourAreRefusedWithTheMessage)
 {
     struct Case
