@@ -399,15 +399,25 @@ TEST(EditProgramState, patternListClicksAndKeysMakeAPatternCurrent)
     }
 }
 
-TEST(EditProgramState, namesAreStoredIntoTheModelThePatternsAtOnceTheProgramsAtOk)
+TEST(EditProgramState, theProgramsNameIsTakenAtOkWhenItDiffers)
+{
+    for (const char* typed : {"Program", "Renamed"}) {
+        Dialog dlg(patterns(2));
+        dlg.state.typeProgramName(typed);
+        EXPECT_EQ(dlg.model->name, "Program");
+        EXPECT_FALSE(dlg.state.changed());
+        dlg.state.accept();
+        EXPECT_EQ(dlg.model->name, typed);
+        EXPECT_EQ(dlg.state.changed(), dlg.model->name != "Program");
+    }
+}
+
+TEST(EditProgramState, aPatternsNameIsStoredIntoItsEntryWhenItDiffers)
 {
     Dialog dlg(patterns(2));
     EditProgramState& s = dlg.state;
     s.typePatternName("P0");
-    s.typeProgramName("Program");
-    s.accept();
     EXPECT_FALSE(s.changed());
-
     s.typePatternName("Caf\xe9"); // model bytes
     EXPECT_TRUE(s.changed());
     EXPECT_EQ(dlg.model->pattern(0).name, "Caf\xe9");
@@ -416,11 +426,6 @@ TEST(EditProgramState, namesAreStoredIntoTheModelThePatternsAtOnceTheProgramsAtO
     s.clickPattern(0);
     EXPECT_EQ(s.patternNameText(), "Caf\xe9");
     EXPECT_EQ(s.patternNamesForSound(), (Strings{"Caf\xe9", "P1"}));
-
-    s.typeProgramName("Renamed");
-    EXPECT_EQ(dlg.model->name, "Program");
-    s.accept();
-    EXPECT_EQ(dlg.model->name, "Renamed");
 }
 
 TEST(EditProgramState, newAndCopyAreRefusedAtThePatternLimitAndWithoutFreeCells)
