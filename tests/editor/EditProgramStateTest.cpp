@@ -242,6 +242,14 @@ TEST(EditProgramState, steppedGridSizesDropTheCellsOutsideInEveryPatternTypedOne
         {"rows step", [](auto& s) { s.stepField(EditField::Rows, -2); }, {{7, 0}, {3, 3}}, {{2, 5}}},
         {"columns typed", [](auto& s) { s.typeField(EditField::Columns, "4"); }, first, second},
         {"rows typed", [](auto& s) { s.typeField(EditField::Rows, "5"); }, first, second},
+        // A step drops what lies outside either dimension, a typed shrink of the other included.
+        {"rows typed, then a columns step",
+         [](auto& s) {
+             s.typeField(EditField::Rows, "5");
+             s.stepField(EditField::Columns, -1);
+         },
+         {{3, 3}},
+         {}},
     };
     for (const Case& c : cases) {
         auto d = makeDisplay();
@@ -325,19 +333,26 @@ TEST(EditProgramState, aNewDurationFitsEveryEnvelopeOfEveryPattern)
     struct Case
     {
         std::int32_t from;
+        std::int32_t envelope; // the envelopes' own duration
         Nodes nodes;
         std::int32_t to;
         Nodes after;
     };
     const Case cases[] = {
-        {120000, {{0, 10}, {90000, 20}, {120000, 30}}, 60000, {{0, 10}, {60000, 30}}},
-        {60000, {{0, 10}, {60000, 30}}, 65000, {{0, 10}, {65000, 30}}},
+        {120000, 120000, {{0, 10}, {90000, 20}, {120000, 30}}, 60000, {{0, 10}, {60000, 30}}},
+        {60000, 60000, {{0, 10}, {60000, 30}}, 65000, {{0, 10}, {65000, 30}}},
         // A node at the new end is replaced by one with the value of the last node lost.
-        {120000, {{0, 10}, {60000, 20}, {120000, 30}}, 60000, {{0, 10}, {60000, 30}}},
-        {60000, {{0, 10}, {40000, 20}, {50000, 30}, {60000, 40}}, 45000, {{0, 10}, {40000, 20}, {45000, 40}}},
+        {120000, 120000, {{0, 10}, {60000, 20}, {120000, 30}}, 60000, {{0, 10}, {60000, 30}}},
+        {60000,
+         60000,
+         {{0, 10}, {40000, 20}, {50000, 30}, {60000, 40}},
+         45000,
+         {{0, 10}, {40000, 20}, {45000, 40}}},
         // Nodes stopping short of the end: none is lost, so the new end node takes 100.
-        {120000, {{0, 10}, {30000, 20}}, 60000, {{0, 10}, {30000, 20}, {60000, 100}}},
-        {60000, {{0, 10}, {30000, 20}}, 90000, {{0, 10}, {90000, 20}}},
+        {120000, 120000, {{0, 10}, {30000, 20}}, 60000, {{0, 10}, {30000, 20}, {60000, 100}}},
+        {60000, 60000, {{0, 10}, {30000, 20}}, 90000, {{0, 10}, {90000, 20}}},
+        // Each envelope is fitted by its own duration, whatever the program's was.
+        {60000, 30000, {{0, 10}, {30000, 20}}, 50000, {{0, 10}, {50000, 20}}},
     };
     for (const Case& c : cases) {
         for (const bool byStep : {false, true}) {
@@ -346,7 +361,7 @@ TEST(EditProgramState, aNewDurationFitsEveryEnvelopeOfEveryPattern)
             for (const char* name : {"A", "B"}) {
                 CEdProgram& p = addPattern(*d, name);
                 for (CEdEnvelope& e : p.envelopes) {
-                    e.clearNodes();
+                    e = CEdEnvelope("Unnamed", c.envelope);
                     for (const auto& [t, v] : c.nodes)
                         e.setNode(t, v);
                 }
