@@ -744,3 +744,31 @@ TEST(EditProgramState, theSoundDialogIsOfferedSixteenNamesAndItsChangedValuesAre
         EXPECT_EQ(dlg.state.changed(), !(back == start.sound)) << c.what;
     }
 }
+
+TEST(EditProgramState, aProgramWithoutPatternsCanBeEditedUntilNewGivesItOne)
+{
+    const std::function<void(EditProgramState&)> operations[] = {
+        [](auto& s) { s.typePatternName("Name"); },
+        [](auto& s) { s.clickPattern(0); },
+        [](auto& s) { s.pressListKey(ListKey::Down); },
+        [](auto& s) { s.copyPattern(); },
+        [](auto& s) { s.deletePattern(); },
+        [](auto& s) { s.clearCells(); },
+        [](auto& s) { s.toggleMute(); },
+        [](auto& s) { s.toggleBorder(); },
+        [](auto& s) { s.toggleReverse(); },
+        [](auto& s) { EXPECT_EQ(s.releaseOverCell(0, 0), CellClick::Nothing); },
+        [](auto& s) { s.stepField(EditField::Duration, +1); },
+        [](auto& s) { s.stepField(EditField::Columns, -1); },
+        [](auto& s) { s.accept(); },
+    };
+    Dialog dlg(makeDisplay());
+    EXPECT_FALSE(dlg.state.hasCurrentPattern());
+    for (const auto& operation : operations)
+        operation(dlg.state);
+    EXPECT_EQ(dlg.model->patternCount(), 0u);
+    dlg.state.newPattern();
+    ASSERT_TRUE(dlg.state.hasCurrentPattern());
+    EXPECT_EQ(dlg.state.currentPattern(), 0);
+    EXPECT_EQ(dlg.state.patternNameText(), "New");
+}
