@@ -85,8 +85,8 @@ EditProgramState::EditProgramState(CEdDisplay& model, ProgramSettings settings, 
                                    EditorPrompts& prompts)
     : m_model(model), m_settings(std::move(settings)), m_prompts(prompts)
 {
-    m_constrainWidth = m_model.cellWidth * m_model.columns;
-    m_constrainHeight = m_model.cellHeight * m_model.rows;
+    m_constrainWidth = std::int64_t{m_model.cellWidth} * m_model.columns;
+    m_constrainHeight = std::int64_t{m_model.cellHeight} * m_model.rows;
     m_view.cursor = playPosition;
     setUpKind(2);
     m_programName = m_model.name;
@@ -253,8 +253,8 @@ bool EditProgramState::stepField(EditField field, int delta)
 void EditProgramState::toggleConstrain()
 {
     m_settings.constrain = !m_settings.constrain;
-    m_constrainWidth = m_model.cellWidth * m_model.columns;
-    m_constrainHeight = m_model.cellHeight * m_model.rows;
+    m_constrainWidth = std::int64_t{m_model.cellWidth} * m_model.columns;
+    m_constrainHeight = std::int64_t{m_model.cellHeight} * m_model.rows;
     m_changed = true;
 }
 

@@ -92,8 +92,9 @@ public:
     CEdProgram& current() { return m_model.pattern(static_cast<std::size_t>(m_current)); }
     const CEdProgram& current() const { return m_model.pattern(static_cast<std::size_t>(m_current)); }
     //! The largest display size, in pixels, the "Constrain" box allows while it is ticked.
-    std::int32_t constrainWidth() const { return m_constrainWidth; }
-    std::int32_t constrainHeight() const { return m_constrainHeight; }
+    //! 64 bits wide: typed grid and cell sizes are not held to the up-downs' ranges.
+    std::int64_t constrainWidth() const { return m_constrainWidth; }
+    std::int64_t constrainHeight() const { return m_constrainHeight; }
     //! The most patterns the program may hold: 14, or 13 while MIDI is on.
     int maxPatterns() const;
     //! "Display width %d, height %d pixels".
@@ -170,8 +171,8 @@ private:
     EditorPrompts& m_prompts;
     bool m_changed = false;
     int m_current = 0;
-    std::int32_t m_constrainWidth = 0;
-    std::int32_t m_constrainHeight = 0;
+    std::int64_t m_constrainWidth = 0;
+    std::int64_t m_constrainHeight = 0;
     EnvelopeView m_view;
     std::string m_programName;
     std::string m_patternName;
