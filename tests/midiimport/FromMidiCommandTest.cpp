@@ -108,8 +108,9 @@ TEST_F(FromMidiCommand, aFailedCheckPrintsItsMessagesAndWritesNothing)
 
     EXPECT_EQ(run("from-midi '" + path("missing.mid").string() + "' -o '" + path("new.glm").string() + "'"),
               1);
-    EXPECT_NE(stderrText.find("Failed to parse MIDI File; MIDIFile.dll found data it could not process\n"),
-              std::string::npos);
+    // The cause alone, without the general messages that would only say the file failed.
+    const std::string missing = path("missing.mid").string();
+    EXPECT_EQ(stderrText, missing + ": cannot open " + missing + "\n");
     EXPECT_FALSE(std::filesystem::exists(path("new.glm")));
 }
 

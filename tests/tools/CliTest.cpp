@@ -191,6 +191,22 @@ TEST(CliDump, writesEveryKeyInFileOrderWithTextAsUtf8)
     EXPECT_EQ(r.err, "");
 }
 
+TEST(CliBuild, textsWindows1252CannotHoldAreWrittenAsQuestionMarksAndNamed)
+{
+    TempFolder dir;
+    dir.write("in.json", "{\"name\": \"Caf\u00e9 \u03a9\", \"midiFile\": \"plain.mid\", "
+                         "\"patterns\": [{\"name\": \"\u2603\"}]}");
+    const CliResult r = runCli({"build", dir.arg("in.json"), "-o", dir.arg("out.glm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string in = dir.path("in.json").string();
+    EXPECT_EQ(r.err,
+              in + ": name: characters that Windows-1252 cannot hold are written as \"?\"\n" + in +
+                  ": patterns[0].name: characters that Windows-1252 cannot hold are written as \"?\"\n");
+    const auto d = glimra::model::readProgramFile(dir.path("out.glm"));
+    EXPECT_EQ(d->name, "Caf\xe9 ?");
+    EXPECT_EQ(d->program(0).name, "?");
+}
+
 TEST(CliBuild, missingKeysTakeTheDefaultsOfEachClass)
 {
     TempFolder dir;
@@ -349,10 +365,13 @@ TEST(CliUsage, theFirstWrongArgumentNamesTheProblem)
         {{"from-midi", "a.mid", "-o", "x.glm", "--velocity"}, "from-midi: --velocity needs a value"},
         {{"from-midi", "a.mid", "-o", "x.glm", "--pitch", "colour", "--velocity", "colour"},
          "from-midi: pitch and velocity cannot drive the same envelope"},
-        {{"trace", "a.glm", "--seconds", "-1"}, "trace: --seconds needs a number of seconds"},
+        {{"trace", "a.glm", "--seconds", "-1"},
+         "trace: --seconds needs a number of seconds from 0 to 2147483"},
+        {{"trace", "a.glm", "--seconds", "1e10"},
+         "trace: --seconds needs a number of seconds from 0 to 2147483"},
         {{"trace", "a.glm", "extra", "--seconds", "many"}, "trace takes one file"},
         {{"render-audio", "a.glm", "-o", "x.wav", "--seconds", "inf", "-o", "y.wav"},
-         "render-audio: --seconds needs a number of seconds"},
+         "render-audio: --seconds needs a number of seconds from 0 to 2147483"},
         {{"render-audio", "a.glm", "-o", "x.wav", "-o", "y.wav", "--seconds", "inf"},
          "render-audio takes one output file"},
         {{"edit", "a.glm", "-o", "x.glm"}, "edit needs a program file, a script and -o with the output file"},

@@ -28,12 +28,18 @@ int runBuild(const QStringList& args)
         return status;
 
     std::unique_ptr<model::CDisplay> display;
+    std::vector<std::string> lossy;
     try {
-        display = displayFromJson(parseJsonObject(QByteArray::fromStdString(text)));
+        display = displayFromJson(parseJsonObject(QByteArray::fromStdString(text)), &lossy);
     } catch (const JsonError& e) {
         printError(inputPath.string() + ": " + e.what());
         return 2;
     }
+    // A program file holds Windows-1252 text; the program is still written, and the user
+    // learns which texts changed.
+    for (const std::string& place : lossy)
+        printError(inputPath.string() + ": " + place +
+                   ": characters that Windows-1252 cannot hold are written as \"?\"");
     return reportFileFailures(outputPath, [&] { model::writeProgramFile(*display, outputPath); });
 }
 

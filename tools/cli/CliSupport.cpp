@@ -12,11 +12,14 @@ namespace glimra::cli {
 
 namespace {
 
+constexpr double kMostSeconds = 2147483.647;
+
 std::optional<double> secondsFrom(const QString& text)
 {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0)
+    // Program times are whole milliseconds in 32 bits: a longer time cannot be played.
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > kMostSeconds)
         return std::nullopt;
     return seconds;
 }

@@ -4,6 +4,8 @@
 #include "midiimport/MidiConversion.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace glimra::cli {
 
@@ -29,18 +31,23 @@ CliOption targetOption(const QString& name, const QString& needsValue)
             }};
 }
 
-//! No window: the conversion's messages go to standard error, the mapping is the one given
-//! on the command line.
+//! No window: the conversion's messages are kept for standard error, the mapping is the one
+//! given on the command line.
 class CommandLineUi : public midiimport::MidiConversionUi
 {
 public:
     explicit CommandLineUi(midiimport::MidiMapping mapping) : m_mapping(mapping) {}
 
-    void showMessage(const report::Report& report) override { printError(messages::messageText(report)); }
+    void showMessage(const report::Report& report) override
+    {
+        m_messages.push_back(messages::messageText(report));
+    }
     midiimport::MidiMapping chooseMapping(midiimport::MidiMapping) override { return m_mapping; }
+    const std::vector<std::string>& messages() const { return m_messages; }
 
 private:
     midiimport::MidiMapping m_mapping;
+    std::vector<std::string> m_messages;
 };
 
 } // namespace
@@ -76,11 +83,16 @@ int runFromMidi(const QStringList& args)
     midiimport::MidiReadRecord record;
     CommandLineUi ui(mapping);
     const auto display = midiimport::convertMidiFile(inputPath, record, ui);
-    if (!display) {
-        if (!record.readOk())
-            printError(inputPath.string() + ": " + record.error());
+    // A file that could not be read gets its cause alone: the conversion's general messages
+    // about it would only repeat that it failed.
+    if (!record.readOk()) {
+        printError(inputPath.string() + ": " + record.error());
         return 1;
     }
+    for (const std::string& message : ui.messages())
+        printError(message);
+    if (!display)
+        return 1;
     return reportFileFailures(outputPath, [&] { model::writeProgramFile(*display, outputPath); });
 }
 

@@ -17,7 +17,8 @@ int runRenderAudio(const QStringList& args)
                       .missingValue = QStringLiteral("render-audio: -o needs a value"),
                       .givenTwice = QStringLiteral("render-audio takes one output file"),
                       .required = true},
-                     secondsOption(QStringLiteral("render-audio: --seconds needs a number of seconds"))},
+                     secondsOption(QStringLiteral(
+                         "render-audio: --seconds needs a number of seconds from 0 to 2147483"))},
          .unknownOption = QStringLiteral("render-audio: unknown option '%1'"),
          .extraFile = QStringLiteral("render-audio takes one program file"),
          .missing = QStringLiteral("render-audio needs a program file and -o with the output file")},

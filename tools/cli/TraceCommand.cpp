@@ -34,12 +34,13 @@ private:
 // line per phase change, end of pattern and posted stop, until the stop or S seconds.
 int runTrace(const QStringList& args)
 {
-    const CliArguments line = parseArguments(
-        {.options = {secondsOption(QStringLiteral("trace: --seconds needs a number of seconds"))},
-         .unknownOption = QStringLiteral("trace: unknown option '%1'"),
-         .extraFile = QStringLiteral("trace takes one file"),
-         .missing = QStringLiteral("trace needs a file")},
-        args);
+    const CliArguments line =
+        parseArguments({.options = {secondsOption(
+                            QStringLiteral("trace: --seconds needs a number of seconds from 0 to 2147483"))},
+                        .unknownOption = QStringLiteral("trace: unknown option '%1'"),
+                        .extraFile = QStringLiteral("trace takes one file"),
+                        .missing = QStringLiteral("trace needs a file")},
+                       args);
     if (!line.error.isEmpty())
         return usageError(line.error);
     const double seconds = secondsGiven(line, 10);
