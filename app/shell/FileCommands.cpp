@@ -4,6 +4,7 @@
 #include "model/Archive.h"
 #include "model/Cp1252.h"
 #include "model/FileAccess.h"
+#include "model/FileNames.h"
 #include "model/ProgramFile.h"
 #include "playback/QtPainter.h"
 #include "playback/Renderer.h"
@@ -29,7 +30,7 @@ namespace {
 
 std::filesystem::path toPath(const QString& path)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(model::fileNameFromText(path.toStdU16String()));
 }
 
 QString programName(const model::CDisplay& display)

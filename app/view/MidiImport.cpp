@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "midiimport/MidiConversion.h"
 #include "midiimport/MidiReadRecord.h"
+#include "model/FileNames.h"
 #include "shell/FileCommands.h"
 #include "view/CGlimraView.h"
 #include "view/MidiImportUi.h"
@@ -41,8 +42,8 @@ bool MidiImport::run()
     std::unique_ptr<model::CDisplay> display;
     {
         MidiImportUi ui(&m_view, m_boxes);
-        display = midiimport::convertMidiFile(std::filesystem::path(QFile::encodeName(chosen).toStdString()),
-                                              record, ui);
+        display = midiimport::convertMidiFile(
+            std::filesystem::path(model::fileNameFromText(chosen.toStdU16String())), record, ui);
     }
     if (!display)
         return false;

@@ -4,6 +4,7 @@
 #include "model/ProgramFile.h"
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -205,6 +206,24 @@ TEST(CliBuild, textsWindows1252CannotHoldAreWrittenAsQuestionMarksAndNamed)
     const auto d = glimra::model::readProgramFile(dir.path("out.glm"));
     EXPECT_EQ(d->name, "Caf\xe9 ?");
     EXPECT_EQ(d->program(0).name, "?");
+}
+
+// File names are bytes: a name in Latin-1 is written and read under exactly its bytes.
+TEST(CliBuild, aFileNameThatIsNotUtf8NamesItsOwnFile)
+{
+    TempFolder dir;
+    dir.write("in.json", R"({"name": "Latin"})");
+    const std::string folder = dir.path("").string();
+    const std::string latin1 = "caf\xe9.glm";
+    const std::string command = "cd '" + folder +
+                                "' && '" GLIMRA_CLI "' build in.json -o \"$(printf 'caf\\351.glm')\"" +
+                                " && '" GLIMRA_CLI "' dump \"$(printf 'caf\\351.glm')\" > dump.json" +
+                                " && ! '" GLIMRA_CLI "' dump \"$(printf 'caf\\351x.glm')\" 2> missing.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path(latin1)));
+    EXPECT_EQ(glimra::model::readProgramFile(dir.path(latin1))->name, "Latin");
+    EXPECT_NE(dir.read("dump.json").find("\"Latin\""), std::string::npos);
+    EXPECT_EQ(dir.read("missing.txt"), dir.path("caf\xe9x.glm").string() + " was not found.\n");
 }
 
 TEST(CliBuild, missingKeysTakeTheDefaultsOfEachClass)

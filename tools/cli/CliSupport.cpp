@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "model/FileNames.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <algorithm>
@@ -123,10 +125,18 @@ double secondsGiven(const CliArguments& arguments, double otherwise)
     return given == arguments.values.end() ? otherwise : secondsFrom(*given).value_or(otherwise);
 }
 
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromStdU16String(model::fileNameToText(argv[i])));
+    return args;
+}
+
 std::filesystem::path argumentPath(const QString& argument)
 {
     return std::filesystem::path(
-        model::displayPath(std::filesystem::path(QFile::encodeName(argument).toStdString())));
+        model::displayPath(std::filesystem::path(model::fileNameFromText(argument.toStdU16String()))));
 }
 
 std::unique_ptr<model::CPresets> readPresetsFile(const std::filesystem::path& path)

@@ -64,6 +64,10 @@ CliOption secondsOption(const QString& message);
 //! otherwise when none are given.
 double secondsGiven(const CliArguments& arguments, double otherwise);
 
+//! The arguments after the program's name, each as text that keeps every byte: a file name
+//! that is not UTF-8 still names its file (see model/FileNames.h).
+QStringList argumentsOf(int argc, char** argv);
+
 //! A command-line argument as a file path: the local file system's bytes, made absolute so
 //! that every message names the file by its full path.
 std::filesystem::path argumentPath(const QString& argument);

@@ -1,3 +1,4 @@
+#include "CliSupport.h"
 #include "Commands.h"
 
 #include <QCoreApplication>
@@ -51,8 +52,7 @@ int usageError(const QString& message)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    QStringList args = glimra::cli::argumentsOf(argc, argv);
     if (args.isEmpty())
         return glimra::cli::usageError();
     const QString name = args.takeFirst();
