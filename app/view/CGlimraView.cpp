@@ -213,6 +213,18 @@ void CGlimraView::editProgram()
     // Where the program stands now becomes the envelope editor's first time cursor.
     const std::int32_t position = m_transport->elapsedProgramTime();
     editor::EditCopy copy = editor::copyForEditing(*m_display);
+    // Each pattern carries the run-time values it has now through the edit.
+    for (std::size_t i = 0; i < copy.model->patternCount(); ++i) {
+        const playback::PatternState run = m_transport->engine().patternState(m_display->program(i));
+        copy.model->pattern(i).carried = {.phaseLength = run.phaseLength,
+                                          .red = run.red,
+                                          .green = run.green,
+                                          .blue = run.blue,
+                                          .contrast = run.contrast,
+                                          .startTime = run.startTime,
+                                          .pauseTime = run.pauseTime,
+                                          .on = run.on};
+    }
     EditorBoxPrompts prompts(m_boxes, this);
     editor::EditProgramState state(*copy.model, copy.settings, position, prompts);
     const std::uint64_t generation = m_displayGeneration;
@@ -242,6 +254,17 @@ editor::BuildBackChanges CGlimraView::buildBack(const editor::EditProgramState& 
         if (program)
             m_transport->forgetProgram(*program);
     const editor::BuildBackChanges changes = editor::buildBack(*m_display, state.model(), state.settings());
+    for (std::size_t i = 0; i < m_display->programCount(); ++i) {
+        const editor::CEdCarriedState& carried = state.model().pattern(i).carried;
+        m_transport->engine().carryState(m_display->program(i), {.phaseLength = carried.phaseLength,
+                                                                 .red = carried.red,
+                                                                 .green = carried.green,
+                                                                 .blue = carried.blue,
+                                                                 .contrast = carried.contrast,
+                                                                 .startTime = carried.startTime,
+                                                                 .pauseTime = carried.pauseTime,
+                                                                 .on = carried.on});
+    }
     // The cell boxes kept between frames were made from the patterns just destroyed.
     m_layout = playback::DisplayLayout();
     // The controller is given the program's name as each pattern is made.

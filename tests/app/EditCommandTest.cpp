@@ -204,13 +204,14 @@ TEST_F(EditCommand, okAfterAChangeRebuildsEveryPatternStopsAndMarksTheProgramMod
         EXPECT_FALSE(transport().isPlaying());
         EXPECT_TRUE(files().isModified());
         // The old patterns were let go of before they were destroyed: none of their timers
-        // is left armed, and the new ones have not run.
+        // is left armed. The new ones have not run, and carry the colours the old ones had.
         EXPECT_EQ(armedTimers(), 0U);
         ASSERT_EQ(display().programCount(), 2U);
         for (const auto& program : display().programs) {
             const playback::PatternState run = transport().engine().patternState(*program);
             EXPECT_EQ(run.period, 0) << program->name;
-            EXPECT_EQ(run.red, 0) << program->name;
+            EXPECT_FALSE(run.running) << program->name;
+            EXPECT_EQ(run.red, 200) << program->name;
         }
         c.check(display());
         EXPECT_EQ(title(), QStringLiteral("Glimra - ") + QString::fromStdString(display().name));
@@ -219,6 +220,38 @@ TEST_F(EditCommand, okAfterAChangeRebuildsEveryPatternStopsAndMarksTheProgramMod
         EXPECT_TRUE(transport().isPlaying());
         menu(CMainFrame::kIdControlStop);
     }
+}
+
+TEST_F(EditCommand, rebuiltPatternsCarryTheirColoursAndPhaseSoAMutedOneShowsThemInPlay)
+{
+    hideController();
+    menu(CMainFrame::kIdControlPlay);
+    answer(
+        [](EditProgramState& s) {
+            EXPECT_EQ(s.model().pattern(0).carried.red, 200);
+            s.toggleMute();  // Left
+            s.copyPattern(); // "Copy of Left", muted, with Left's values
+            s.newPattern();  // "New", whose values are a new pattern's
+            s.toggleMute();
+        },
+        true);
+
+    menu(CMainFrame::kIdFileEdit);
+    menu(CMainFrame::kIdControlPlay);
+
+    ASSERT_EQ(display().programCount(), 4U);
+    const auto run = [&](std::size_t i) { return transport().engine().patternState(display().program(i)); };
+    EXPECT_TRUE(run(1).running) << "Right plays";
+    for (std::size_t muted : {0U, 2U, 3U}) {
+        EXPECT_FALSE(run(muted).running) << display().program(muted).name;
+        EXPECT_EQ(run(muted).period, 0) << display().program(muted).name;
+    }
+    EXPECT_EQ(run(0).red, 200);
+    EXPECT_EQ(run(0).contrast, 128);
+    EXPECT_EQ(run(2).red, 200);
+    EXPECT_EQ(run(2).on, run(0).on);
+    EXPECT_EQ(run(3).red, 0);
+    EXPECT_EQ(run(3).phaseLength, 0U);
 }
 
 TEST_F(EditCommand, theDialogOpensWithThePlayPositionAsItsTimeCursor)
