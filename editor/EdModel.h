@@ -98,9 +98,25 @@ enum EdEnvelopeIndex : int
     kEdEnvelopeCount = 5,
 };
 
-//! One pattern as the editor sees it: its name, flags, cells and five envelopes. The
-//! pattern's run-time state is not part of it: the flicker engine keeps that, and a rebuilt
-//! pattern starts afresh.
+//! The run-time values a pattern program had when the editor copied it (the flicker engine
+//! keeps them), given unchanged to the pattern program built back from it: a muted pattern
+//! shows them while the rebuilt program plays. The editor never reads or changes them.
+struct CEdCarriedState
+{
+    std::uint32_t phaseLength = 0; // ms, the last delay given to the pattern's timer
+    std::int32_t red = 0;          // colour and contrast values last sampled
+    std::int32_t green = 0;
+    std::int32_t blue = 0;
+    std::int32_t contrast = 0;
+    std::uint32_t startTime = 0; // clock ms
+    std::uint32_t pauseTime = 0; // clock ms
+    bool on = false;             // the phase last shown: true for the on colour
+    friend bool operator==(const CEdCarriedState&, const CEdCarriedState&) = default;
+};
+
+//! One pattern as the editor sees it: its name, flags, cells and five envelopes, and the
+//! run-time values it carries through the edit. A rebuilt pattern's timer, flicker period
+//! and running state start afresh.
 class CEdProgram
 {
 public:
@@ -120,6 +136,7 @@ public:
     CEdPattern pattern;
     std::int32_t reverse = 0; // "Reverse", 0 or 1
     std::int32_t mute = 0;    // "Mute", 0 or 1
+    CEdCarriedState carried;  // all 0 for a pattern the editor made
 };
 
 //! The program as the editor sees it. It owns its patterns; each stays at one address while

@@ -42,7 +42,8 @@ struct EditCopy
 };
 
 //! Copies a program into a new editor model: the display's fields, then every pattern with
-//! its cells (bounds copied, not recomputed) and envelopes (every node set in order).
+//! its cells (bounds copied, not recomputed) and envelopes (every node set in order). The
+//! patterns' carried run-time values are left at 0: whoever runs the program fills them in.
 EditCopy copyForEditing(const model::CDisplay& display);
 
 //! What a build-back changed beyond the patterns.
@@ -56,7 +57,7 @@ struct BuildBackChanges
 //! and geometry (reserved 1 stays), then a new list of pattern programs made afresh from
 //! the editor's patterns, dropping cells outside the grid and nodes after their envelope's
 //! duration. Every pattern program of display is destroyed: whoever runs them must forget
-//! them first.
+//! them first, and may then give the new ones the patterns' carried run-time values.
 BuildBackChanges buildBack(model::CDisplay& display, const CEdDisplay& model,
                            const ProgramSettings& settings);
 

@@ -353,6 +353,7 @@ void EditProgramState::copyPattern()
     const CEdProgram& from = current();
     auto p = newPatternProgram("Copy of " + from.name, m_model.duration);
     p->pattern.border = from.pattern.border;
+    p->carried = from.carried;
     p->reverse = from.reverse;
     p->mute = from.mute;
     for (int k = 0; k < kEdEnvelopeCount; ++k)

@@ -432,6 +432,26 @@ void FlickerEngine::forgetProgram(const CProgram& program)
     m_programs.erase(&program);
 }
 
+void FlickerEngine::carryState(const CProgram& program, const PatternState& state)
+{
+    ProgramRecord& run = recordOf(program);
+    stopRecord(run);
+    {
+        std::lock_guard lock(run.lock);
+        run.phaseLength.store(state.phaseLength);
+        run.period.store(0);
+        run.red.store(state.red);
+        run.green.store(state.green);
+        run.blue.store(state.blue);
+        run.contrast.store(state.contrast);
+        run.startTime.store(state.startTime);
+        run.pauseTime.store(state.pauseTime);
+        run.on.store(state.on);
+        run.paused.store(true);
+    }
+    changed();
+}
+
 void FlickerEngine::forgetDisplay(const CDisplay& display)
 {
     displayStop(display);

@@ -161,6 +161,11 @@ public:
     //! Stops the program and releases its run record: call before the program is destroyed
     //! or taken out of its display. User interface thread.
     void forgetProgram(const model::CProgram& program);
+    //! Gives a pattern program that replaces another (the editor's rebuild) the run-time
+    //! values the other had: phase length, colours, contrast, start and pause times and
+    //! phase flag from state. It is left with no timer and no flicker period, not running and
+    //! paused; a display stop then makes it idle. User interface thread.
+    void carryState(const model::CProgram& program, const PatternState& state);
     //! Stops the display (as displayStop, giving back the timer period) and releases its run
     //! record and those of its programs: call before the display is destroyed or replaced.
     //! User interface thread.

@@ -258,8 +258,8 @@ void CController::requestStop()
 
 void CController::requestEdit()
 {
-    // The editor is not part of the program yet: the controller has paused playback, and
-    // nothing opens.
+    // The window's Edit has paused playback already, through its own Pause action.
+    m_view.editProgram();
 }
 
 void CController::requestOpen()

@@ -51,6 +51,11 @@ CControllerDialog::~CControllerDialog()
 void CControllerDialog::detach()
 {
     m_tick.stop();
+    // A window its controller has closed waits for its deferred deletion, which may come
+    // only with its parent's, after the controller and its state are gone.
+    if (m_detached)
+        return;
+    m_detached = true;
     m_state.setOnChanged({});
 }
 

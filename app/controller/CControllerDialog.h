@@ -41,6 +41,7 @@ public:
     //! Writes the state to the controls and runs the clock as the state says.
     void refresh();
     //! Before the window goes: stops its clock and stops showing the state, which lives on.
+    //! After the first call the window no longer touches the state, which may then go first.
     void detach();
 
     ControllerButton& playButton() const { return *m_play; }
@@ -85,6 +86,7 @@ private:
     void connectControls();
 
     ControllerState& m_state;
+    bool m_detached = false;
     QTimer m_tick;
     unsigned m_seenTickStarts = 0;
 

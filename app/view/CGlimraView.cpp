@@ -1,7 +1,10 @@
 #include "view/CGlimraView.h"
 
 #include "dialogs/Dialogs.h"
+#include "dialogs/EditorBoxPrompts.h"
+#include "editor/EditProgramState.h"
 #include "messages/MessageTable.h"
+#include "model/Cp1252.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "playback/QtPainter.h"
@@ -146,6 +149,7 @@ void CGlimraView::replaceDisplay(std::unique_ptr<model::CDisplay> display, int p
     std::swap(m_display, display);
     display.reset();
     m_presetIndex = presetIndex;
+    ++m_displayGeneration;
     requestRepaint(true);
 }
 
@@ -194,7 +198,82 @@ void CGlimraView::onFileOpen()
 
 void CGlimraView::onFileEdit()
 {
+    if (m_display == nullptr)
+        return;
+    // With the controller open the program pauses as its Pause button does; otherwise it
+    // plays on while the dialog is open.
     m_controller->PauseForEdit();
+    editProgram();
+}
+
+void CGlimraView::editProgram()
+{
+    if (m_display == nullptr)
+        return;
+    // Where the program stands now becomes the envelope editor's first time cursor.
+    const std::int32_t position = m_transport->elapsedProgramTime();
+    editor::EditCopy copy = editor::copyForEditing(*m_display);
+    // Each pattern carries the run-time values it has now through the edit.
+    for (std::size_t i = 0; i < copy.model->patternCount(); ++i) {
+        const playback::PatternState run = m_transport->engine().patternState(m_display->program(i));
+        copy.model->pattern(i).carried = {.phaseLength = run.phaseLength,
+                                          .red = run.red,
+                                          .green = run.green,
+                                          .blue = run.blue,
+                                          .contrast = run.contrast,
+                                          .startTime = run.startTime,
+                                          .pauseTime = run.pauseTime,
+                                          .on = run.on};
+    }
+    EditorBoxPrompts prompts(m_boxes, this);
+    editor::EditProgramState state(*copy.model, copy.settings, position, prompts);
+    const std::uint64_t generation = m_displayGeneration;
+    const bool accepted = CGlimraApp::dialogs().editProgram(this, state, prompts);
+
+    editor::BuildBackChanges changes;
+    if (accepted && state.changed() && generation == m_displayGeneration)
+        changes = buildBack(state);
+    if (changes.layout)
+        FitFrameToDisplay();
+    if (changes.duration && m_controller->isOpen()) {
+        m_controller->SetDuration(m_display->duration);
+        m_controller->state().clearRunning();
+        m_controller->SetPosition(0);
+    }
+    m_files->updateTitle();
+}
+
+editor::BuildBackChanges CGlimraView::buildBack(const editor::EditProgramState& state)
+{
+    m_files->setModified(true);
+    // Sound is prepared again from the new settings before the next start.
+    m_sound->programChanged();
+    // The engine may be running the pattern programs that the build-back destroys: it stops
+    // them and lets go of them first.
+    for (const auto& program : m_display->programs)
+        if (program)
+            m_transport->forgetProgram(*program);
+    const editor::BuildBackChanges changes = editor::buildBack(*m_display, state.model(), state.settings());
+    for (std::size_t i = 0; i < m_display->programCount(); ++i) {
+        const editor::CEdCarriedState& carried = state.model().pattern(i).carried;
+        m_transport->engine().carryState(m_display->program(i), {.phaseLength = carried.phaseLength,
+                                                                 .red = carried.red,
+                                                                 .green = carried.green,
+                                                                 .blue = carried.blue,
+                                                                 .contrast = carried.contrast,
+                                                                 .startTime = carried.startTime,
+                                                                 .pauseTime = carried.pauseTime,
+                                                                 .on = carried.on});
+    }
+    // The cell boxes kept between frames were made from the patterns just destroyed.
+    m_layout = playback::DisplayLayout();
+    // The controller is given the program's name as each pattern is made.
+    if (!m_display->programs.empty())
+        m_controller->SetName(model::cp1252ToUtf8(m_display->name));
+    // Every pattern is new, and the program starts again from its beginning.
+    onControlStop();
+    m_controller->SetPosition(0);
+    return changes;
 }
 
 void CGlimraView::onFileOptions()

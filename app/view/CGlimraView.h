@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/CController.h"
+#include "editor/EditCopy.h"
 #include "model/CDisplay.h"
 #include "model/CPresets.h"
 #include "playback/RealTimerService.h"
@@ -19,6 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace glimra::editor {
+class EditProgramState;
+}
 
 namespace glimra::app {
 
@@ -111,9 +116,17 @@ public:
     void onFileNew();
     //! File > Open and the controller's Open: the Load Display flow.
     void onFileOpen();
-    //! File > Edit: the controller, if open, pauses as its Pause button does. The editor is
-    //! not part of the program yet: nothing opens.
+    //! File > Edit: the controller, if open, pauses as its Pause button does; then the editor
+    //! opens (editProgram).
     void onFileEdit();
+    //! The editor on the current program; also the controller's Edit, which has paused
+    //! through its own Pause action first. The program is copied into an editor model with
+    //! the play position (ms of program time) as the first time cursor, and the Edit Program
+    //! dialog runs on the copy while playback goes on. Only OK after a change builds the
+    //! program back: the program is then modified, its sound is prepared afresh at the next
+    //! start, it is stopped, and the controller shows position 0 (and a new duration, if
+    //! any); a new geometry refits the frame. The window title is set in every case.
+    void editProgram();
     //! File > Options: the Options dialog sets the refresh interval of the next start.
     void onFileOptions();
     //! View > Controller and a left click in the view: shows or hides the controller, then
@@ -142,6 +155,8 @@ protected:
 
 private:
     ViewSound::PlayingQuery playingQuery();
+    //! The build-back of an accepted edit that changed something, onto the current program.
+    editor::BuildBackChanges buildBack(const editor::EditProgramState& state);
 
     // sound::LightShow
     std::int32_t pausedProgramTime() const override;
@@ -154,6 +169,9 @@ private:
     model::CPresets m_presets;
     std::unique_ptr<model::CDisplay> m_display;
     int m_presetIndex = -1;
+    // Counts the programs made current: an edit whose program was replaced while its dialog
+    // was open (a file handed over by a second copy of the program) is not built back.
+    std::uint64_t m_displayGeneration = 0;
     std::unique_ptr<ViewSound> m_sound;
     std::unique_ptr<playback::Transport> m_transport;
     std::unique_ptr<FileCommands> m_files;

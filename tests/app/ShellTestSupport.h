@@ -4,6 +4,7 @@
 // settings and desktop folders of the test's own, and a started application object.
 
 #include "dialogs/Dialogs.h"
+#include "editor/EditProgramState.h"
 #include "model/CDisplay.h"
 #include "model/ProgramFile.h"
 #include "shell/AppSettings.h"
@@ -83,6 +84,18 @@ public:
     {
         return printAnswer ? printAnswer(printer) : false;
     }
+    //! Runs editAnswer on the dialog's state, as the user's edits; it returns OK (true), which
+    //! the state then accepts as the dialog's OK button does, or Cancel. Without one the
+    //! dialog is cancelled untouched.
+    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state,
+                     editor::EditorPrompts& /*prompts*/) override
+    {
+        ++editShown;
+        const bool ok = editAnswer && editAnswer(state);
+        if (ok)
+            state.accept();
+        return ok;
+    }
 
     app::WelcomeAnswer welcomeAnswer{app::WelcomeAnswer::Choice::Continue, false};
     int welcomeShown = 0;
@@ -93,6 +106,8 @@ public:
     QList<int> optionsOpenedWith;
     int aboutShown = 0;
     std::function<bool(QPrinter&)> printAnswer;
+    int editShown = 0;
+    std::function<bool(editor::EditProgramState&)> editAnswer;
 
 private:
     static QString next(std::deque<QString>& names)

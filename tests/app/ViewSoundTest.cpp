@@ -1,12 +1,16 @@
 #include "SoundViewFixtures.h"
+#include "dialogs/Dialogs.h"
+#include "editor/EditProgramState.h"
 #include "midifile/SmfBuilder.h"
 #include "model/CDisplay.h"
+#include "shell/CGlimraApp.h"
 #include "sound/BinauralGenerator.h"
 #include "sound/FluidMidiPlayer.h"
 #include "sound/OggTestFile.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,23 @@ soundProgram(std::int32_t soundOptions, const std::vector<std::pair<std::int32_t
     d->soundPattern = 0;
     return d;
 }
+
+//! An Edit Program dialog that makes the test's edit and closes with OK.
+class EditingDialogs final : public app::Dialogs
+{
+public:
+    explicit EditingDialogs(std::function<void(editor::EditProgramState&)> edit) : m_edit(std::move(edit)) {}
+    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state,
+                     editor::EditorPrompts& /*prompts*/) override
+    {
+        m_edit(state);
+        state.accept();
+        return true;
+    }
+
+private:
+    std::function<void(editor::EditProgramState&)> m_edit;
+};
 
 } // namespace
 
@@ -253,4 +274,35 @@ TEST(GlimraViewSound, withTheRealOutputAndNoSoundDeviceTheFailureIsShownAndTheLi
     EXPECT_NE(frame.view().transport().repaintTimer(), 0u);
     frame.action(app::CMainFrame::kIdControlStop)->trigger();
     EXPECT_TRUE(boxes.warnings.isEmpty());
+}
+
+TEST_F(SoundView, anEditOfTheSoundSettingsStopsTheToneAndTheNextStartPreparesTheNewOne)
+{
+    setUpView();
+    const model::CDisplay& program = *view().display();
+    ASSERT_EQ(program.soundOptions, model::kSoundBinaural);
+    const std::int32_t octave = program.rootOctave;
+    const std::int32_t note = (program.rootNote + 5) % 12;
+    EditingDialogs dialogs([&](editor::EditProgramState& state) {
+        editor::SoundSettings sound = state.settings().sound;
+        sound.note = note;
+        state.takeSound(sound);
+    });
+    app::CGlimraApp application(boxes, dialogs);
+    // Without the controller the tone plays on while the dialog is open.
+    if (view().hasController())
+        view().onViewController();
+    frame->action(app::CMainFrame::kIdControlPlay)->trigger();
+    ASSERT_TRUE(view().sound().isPrepared());
+    wave->clearCalls();
+
+    frame->action(app::CMainFrame::kIdFileEdit)->trigger();
+
+    EXPECT_EQ(program.rootNote, note);
+    EXPECT_EQ(wave->calls(), Calls{"stop"});
+    EXPECT_FALSE(view().sound().isPrepared());
+    frame->action(app::CMainFrame::kIdControlPlay)->trigger();
+    EXPECT_TRUE(view().sound().isPrepared());
+    EXPECT_TRUE(view().sound().control().binaural().isBuiltFor(octave, note));
+    EXPECT_TRUE(view().sound().isFollowing());
 }

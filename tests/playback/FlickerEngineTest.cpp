@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -328,6 +329,42 @@ TEST(FlickerEngine, forgettingARunningProgramOrItsDisplayKillsTheirTimers)
     display.reset();
     EXPECT_EQ(rig.timers.armedCount(), 0u);
     rig.timers.advance(1000);
+}
+
+TEST(FlickerEngine, aProgramThatReplacesAnotherTakesItsValuesAndPhaseButNotItsTimerNorPeriod)
+{
+    Rig rig;
+    auto display = flatDisplay(1, 60000, 300);
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    rig.timers.advance(250);
+    const PatternState old = rig.state(*display, 0);
+    ASSERT_NE(old.timerId, 0u);
+    rig.engine.forgetProgram(display->program(0));
+    display->programs[0] = flatProgram(60000, 300);
+    display->program(0).mute = 1;
+
+    rig.engine.carryState(display->program(0), old);
+
+    PatternState carried = rig.state(*display, 0);
+    EXPECT_EQ(carried.timerId, 0u);
+    EXPECT_EQ(carried.period, 0);
+    EXPECT_FALSE(carried.running);
+    EXPECT_TRUE(carried.paused);
+    EXPECT_EQ(carried.phaseLength, old.phaseLength);
+    EXPECT_EQ(std::tie(carried.red, carried.green, carried.blue, carried.contrast),
+              std::tie(old.red, old.green, old.blue, old.contrast));
+    EXPECT_EQ(std::tie(carried.startTime, carried.pauseTime, carried.on),
+              std::tie(old.startTime, old.pauseTime, old.on));
+    EXPECT_EQ(rig.timers.armedCount(), 0u);
+    // A stop makes it idle; muted, it keeps its values through the next start.
+    rig.engine.displayStop(*display);
+    ASSERT_TRUE(rig.engine.displayStart(*display));
+    carried = rig.state(*display, 0);
+    EXPECT_FALSE(carried.running);
+    EXPECT_FALSE(carried.paused);
+    EXPECT_EQ(carried.red, old.red);
+    EXPECT_EQ(carried.on, old.on);
+    rig.engine.forgetDisplay(*display);
 }
 
 TEST(FlickerEngine, aStepDoesNothingOnceTheGuardWordIsGone)
