@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,10 @@ public:
 // What is analysed: two seconds from a quarter of a second after the tone began.
 constexpr std::size_t kSkip = kRate / 4;
 constexpr std::size_t kLength = 2 * kRate;
+// Stretches of kLength analysed one after the other: a gap in the recording, which a loaded
+// machine can cause in the server or the recorder, moves the tone heard in one stretch only,
+// and the median of the stretches stays with the tone played.
+constexpr std::size_t kStretches = 3;
 
 //! The first frame of the tone in a stereo recording; frameCount when there is none.
 std::size_t toneOnset(const std::int16_t* frames, std::size_t frameCount)
@@ -66,7 +71,7 @@ bool heardEnough(const QString& recording)
     const auto* frames = reinterpret_cast<const std::int16_t*>(bytes.constData());
     const std::size_t frameCount = static_cast<std::size_t>(bytes.size()) / 4;
     const std::size_t onset = toneOnset(frames, frameCount);
-    return onset < frameCount && frameCount - onset >= kSkip + kLength + kRate / 4;
+    return onset < frameCount && frameCount - onset >= kSkip + kStretches * kLength + kRate / 4;
 }
 
 //! Magnitude of one frequency (Hz) in a Hann-windowed stretch of one channel.
@@ -143,7 +148,7 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
         // Plays until the recording holds the stretch to analyse after the tone's onset,
         // however late the sound server delivers it.
         EXPECT_TRUE(QTest::qWaitFor([&] { return heardEnough(recording); }, 30000))
-            << "the tone was not recorded for " << (kSkip + kLength) / kRate << " s";
+            << "the tone was not recorded for " << (kSkip + kStretches * kLength) / kRate << " s";
         // The beat stayed the same while it was heard: the preset's sound pattern flickers
         // within one pair's range at its start.
         EXPECT_EQ(view.sound().control().binaural().currentPair(), pair);
@@ -160,23 +165,34 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
     const auto* frames = reinterpret_cast<const std::int16_t*>(bytes.constData());
     const std::size_t frameCount = static_cast<std::size_t>(bytes.size()) / 4;
 
-    // Two seconds from a quarter of a second after the tone began.
+    // Stretches of two seconds from a quarter of a second after the tone began.
     const std::size_t onset = toneOnset(frames, frameCount);
     const std::size_t from = onset + kSkip;
-    const std::size_t length = kLength;
-    ASSERT_LE(from + length, frameCount)
+    ASSERT_LE(from + kStretches * kLength, frameCount)
         << "the recording holds " << frameCount << " frames, the tone began at " << onset;
-    std::vector<double> left(length);
-    std::vector<double> right(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        left[i] = frames[2 * (from + i)];
-        right[i] = frames[2 * (from + i) + 1];
+    std::vector<double> lefts;
+    std::vector<double> rights;
+    for (std::size_t s = 0; s < kStretches; ++s) {
+        std::vector<double> left(kLength);
+        std::vector<double> right(kLength);
+        for (std::size_t i = 0; i < kLength; ++i) {
+            left[i] = frames[2 * (from + s * kLength + i)];
+            right[i] = frames[2 * (from + s * kLength + i) + 1];
+        }
+        lefts.push_back(strongestFrequency(left, carrier - 20.0, carrier + 20.0));
+        rights.push_back(strongestFrequency(right, carrier - 20.0, carrier + 20.0));
     }
-
-    const double heardLeft = strongestFrequency(left, carrier - 20.0, carrier + 20.0);
-    const double heardRight = strongestFrequency(right, carrier - 20.0, carrier + 20.0);
-    std::printf("carrier %.3f Hz, offset %.2f Hz: heard left %.2f Hz, right %.2f Hz\n", carrier, offset,
-                heardLeft, heardRight);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double heardLeft = median(lefts);
+    const double heardRight = median(rights);
+    std::printf("carrier %.3f Hz, offset %.2f Hz: heard left %.2f Hz, right %.2f Hz (stretches", carrier,
+                offset, heardLeft, heardRight);
+    for (std::size_t s = 0; s < kStretches; ++s)
+        std::printf(" %.2f/%.2f", lefts[s], rights[s]);
+    std::printf(")\n");
     // The tables loop on whole cycles, which moves each tone by a few hundredths of a hertz.
     EXPECT_NEAR(heardLeft, carrier - offset, 0.1);
     EXPECT_NEAR(heardRight, carrier + offset, 0.1);
