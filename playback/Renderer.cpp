@@ -134,11 +134,11 @@ void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
     }
 }
 
-bool DisplayLayout::matches(const model::CDisplay& display, const Point& origin) const
+bool DisplayLayout::matches(const model::CDisplay& display, const Point& origin, const Rect& visible) const
 {
-    if (&display != m_display || origin != m_origin || display.cellWidth != m_cellWidth ||
-        display.cellHeight != m_cellHeight || display.padding != m_padding ||
-        display.programs.size() != m_patterns.size())
+    if (&display != m_display || origin != m_origin || visible != m_visible ||
+        display.cellWidth != m_cellWidth || display.cellHeight != m_cellHeight ||
+        display.padding != m_padding || display.programs.size() != m_patterns.size())
         return false;
     for (std::size_t i = 0; i < m_patterns.size(); ++i) {
         const model::CPattern* pattern = display.programs[i]->pattern.get();
@@ -161,10 +161,17 @@ bool DisplayLayout::matches(const model::CDisplay& display, const Point& origin)
 void DisplayLayout::update(const model::CDisplay& display, const RenderPlacement& placement)
 {
     const Point origin = displayOrigin(display, placement);
-    if (matches(display, origin))
+    const Rect& visible = placement.visible;
+    if (matches(display, origin, visible))
         return;
     m_display = &display;
     m_origin = origin;
+    m_visible = visible;
+    const bool clipped = visible.right > visible.left && visible.bottom > visible.top;
+    const auto shows = [&](const Rect& box) {
+        return !clipped || (box.right > visible.left && box.left < visible.right &&
+                            box.bottom > visible.top && box.top < visible.bottom);
+    };
     m_cellWidth = display.cellWidth;
     m_cellHeight = display.cellHeight;
     m_padding = display.padding;
@@ -204,7 +211,7 @@ void DisplayLayout::update(const model::CDisplay& display, const RenderPlacement
                     continue;
                 owner = kTaken;
             }
-            if (cellBox(cell.column, cell.row, display, origin, box))
+            if (cellBox(cell.column, cell.row, display, origin, box) && shows(box))
                 m_boxes.push_back(box);
         }
     }

@@ -74,6 +74,10 @@ struct RenderPlacement
     bool maximized = false;       // the frame window holding the view is maximized
     std::int32_t screenWidth = 0; // full screen size in pixels; used only when maximized
     std::int32_t screenHeight = 0;
+    //! The part of the surface that shows, in its pixels: a DisplayLayout keeps only the boxes
+    //! that reach into it, so that a grid far larger than the window costs what its visible
+    //! cells cost. Empty (the default) keeps every box.
+    Rect visible{};
 };
 
 //! The origin of the grid: (1, 1), or the grid centred on the screen when the frame is
@@ -161,10 +165,11 @@ private:
         Rgb fill;
     };
 
-    bool matches(const model::CDisplay& display, const Point& origin) const;
+    bool matches(const model::CDisplay& display, const Point& origin, const Rect& visible) const;
 
     const model::CDisplay* m_display = nullptr;
     Point m_origin;
+    Rect m_visible;
     std::int32_t m_cellWidth = 0;
     std::int32_t m_cellHeight = 0;
     std::int32_t m_padding = 0;

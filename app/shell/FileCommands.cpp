@@ -224,8 +224,9 @@ void FileCommands::print()
     if (!CGlimraApp::dialogs().print(&m_view, printer))
         return;
     // The view's drawing, stopped or as it stands while playing, pixel for pixel as on the
-    // screen, then enlarged to fill the page's width or height, whichever it reaches first.
-    QImage drawn(CGlimraView::fittedSize(*display), QImage::Format_RGB32);
+    // screen, then enlarged to fill the page's width or height, whichever it reaches first. A
+    // grid larger than any page's resolution is printed as far as its first 8192 pixels.
+    QImage drawn(CGlimraView::fittedSize(*display).boundedTo({8192, 8192}), QImage::Format_RGB32);
     drawn.fill(m_view.palette().window().color());
     {
         QPainter onImage(&drawn);

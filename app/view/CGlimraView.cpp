@@ -15,8 +15,10 @@
 #include "shell/StartupTrace.h"
 #include "view/MidiImport.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/ScreenFit.h"
 
 #include <QBackingStore>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -153,6 +155,21 @@ void CGlimraView::replaceDisplay(std::unique_ptr<model::CDisplay> display, int p
     requestRepaint(true);
 }
 
+QSize CGlimraView::roomOnScreen() const
+{
+    const QScreen* s = screen();
+    if (s == nullptr)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    // The frame's decorations and the menu bar take their share of the work area; what of
+    // the grid does not fit is not shown, as in a maximized window.
+    int menuHeight = 0;
+    if (const auto* mainFrame = qobject_cast<const CMainFrame*>(window()))
+        menuHeight = mainFrame->menuBar()->sizeHint().height();
+    const QSize room = s->availableGeometry().size() -
+                       QSize(ScreenFit::kFrameAllowance, ScreenFit::kFrameAllowance + menuHeight);
+    return room.expandedTo({64, 64});
+}
+
 QSize CGlimraView::fittedSize(const model::CDisplay& display)
 {
     // Cells are drawn from (1, 1), so one pixel of margin on the left and top; the same is
@@ -181,7 +198,7 @@ void CGlimraView::FitFrameToDisplay()
         return;
     if (frame != this && frame->isMaximized())
         frame->showNormal();
-    setFixedSize(fittedSize(*m_display));
+    setFixedSize(fittedSize(*m_display).boundedTo(roomOnScreen()));
     if (auto* mainFrame = qobject_cast<CMainFrame*>(frame))
         mainFrame->fitAroundView();
 }
@@ -383,6 +400,9 @@ void CGlimraView::paintEvent(QPaintEvent* event)
         placement.screenWidth = s->geometry().width();
         placement.screenHeight = s->geometry().height();
     }
+    // Cells beyond the view are never drawn: a grid larger than the screen costs only what
+    // the screen shows.
+    placement.visible = {0, 0, width(), height()};
     // The window keeps what was painted last. A paint of the whole view over the last frame
     // drawn whole, on the same surface, draws only the patterns whose colours changed.
     // Anything else draws every pattern: a cleared view, a part exposed alone, and a window

@@ -102,9 +102,11 @@ public:
     //! The size the view takes for display in a frame that is not maximized: the grid's pixels
     //! with a margin of one pixel on every side.
     static QSize fittedSize(const model::CDisplay& display);
+    //! The largest view the screen's work area holds beside the frame's decorations and menu.
+    QSize roomOnScreen() const;
     //! Sizes the main window to the current program: restores it if maximized, fixes the view
-    //! at fittedSize and fits the frame around the view and its menu bar, keeping the frame's
-    //! position. A full-screen frame stays so; it fits itself when it leaves full screen.
+    //! at fittedSize (no larger than roomOnScreen) and fits the frame around the view and its menu bar,
+    //! keeping the frame's position. A full-screen frame stays so; it fits itself when it leaves full screen.
     void FitFrameToDisplay();
 
     //! The controller: its state lives with the view, its window comes and goes.

@@ -187,6 +187,28 @@ TEST_F(MainFrame, fitFrameToDisplayGivesTheViewTheGridPlusAOnePixelMarginAndTheF
     }
 }
 
+// A file may hold any geometry: the window never grows beyond the screen's work area, and
+// what of the grid does not fit is not shown.
+TEST_F(MainFrame, aGridLargerThanTheScreenGivesAViewWithinTheScreen)
+{
+    const QRect work = frame->screen()->availableGeometry();
+    for (const auto& [cells, pixels] : {std::pair{680, 32}, std::pair{2147483647, 12}}) {
+        SCOPED_TRACE(cells);
+        auto display = std::make_unique<model::CDisplay>();
+        display->columns = cells;
+        display->rows = cells;
+        display->cellWidth = pixels;
+        display->cellHeight = pixels;
+        view().replaceDisplay(std::move(display));
+        view().FitFrameToDisplay();
+        QCoreApplication::processEvents();
+        EXPECT_LE(view().width(), work.width());
+        EXPECT_LE(view().height() + frame->menuBar()->height(), work.height());
+        EXPECT_LE(frame->width(), work.width());
+        EXPECT_LE(frame->height(), work.height());
+    }
+}
+
 TEST_F(MainFrame, maximizedTheViewFillsTheFrameAndDrawsTheGridCentredOnTheScreen)
 {
     const model::CDisplay& d = *view().display();

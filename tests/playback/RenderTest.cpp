@@ -129,6 +129,36 @@ TEST(RenderBoxes, paddingInsetsEachCellBoxOnEverySide)
     }
 }
 
+// A grid far larger than the window keeps, and so draws frame after frame, only the boxes that
+// reach into the part of the surface that shows.
+TEST(RenderBoxes, aLayoutKeepsOnlyTheBoxesThatReachIntoTheVisiblePart)
+{
+    test::StillPlayback values;
+    auto display = test::gridDisplay(2147483647, 2147483647, 12, 14, 1);
+    // Cell (1, 1) lies within the visible 30 x 30 pixels, (2, 2) only touches it with its
+    // padding, (3, 0) and the far cells are beyond it.
+    test::addPattern(*display, values, {{1, 1}, {2, 2}, {3, 0}, {100000, 100000}, {2000000000, 5}}, 0, 0, 0,
+                     0, false);
+    struct Case
+    {
+        Rect visible;
+        std::vector<Rect> boxes;
+    };
+    const Case cases[] = {
+        {{0, 0, 30, 30}, {{14, 16, 24, 28}}},
+        {{0, 0, 40, 40}, {{14, 16, 24, 28}, {26, 30, 36, 42}, {38, 2, 48, 14}}},
+        {{}, {{14, 16, 24, 28}, {26, 30, 36, 42}, {38, 2, 48, 14}, {1200002, 1400002, 1200012, 1400014}}},
+    };
+    playback::DisplayLayout layout;
+    for (const Case& c : cases) {
+        playback::RenderPlacement placement = kNormal;
+        placement.visible = c.visible;
+        layout.update(*display, placement);
+        const auto boxes = layout.boxesOf(0);
+        EXPECT_EQ(std::vector<Rect>(boxes.begin(), boxes.end()), c.boxes) << c.visible.right;
+    }
+}
+
 TEST(RenderBoxes, maximizedFrameShiftsEveryCellByTheCentredOrigin)
 {
     test::StillPlayback values;
