@@ -456,19 +456,22 @@ void EnvelopeEditor::reverseSelection()
 void EnvelopeEditor::randomizeSelection(int grainSeconds)
 {
     if (CEdEnvelope* e = envelope())
-        afterTransform(randomizeRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
+        afterTransform(
+            randomizeRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
 }
 
 void EnvelopeEditor::fractalizeSelection(int grainSeconds)
 {
     if (CEdEnvelope* e = envelope())
-        afterTransform(fractalizeRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
+        afterTransform(
+            fractalizeRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
 }
 
 void EnvelopeEditor::randomWalkSelection(int grainSeconds)
 {
     if (CEdEnvelope* e = envelope())
-        afterTransform(randomWalkRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
+        afterTransform(
+            randomWalkRange(*e, selectionRange(), range(), grainSeconds, m_random, kindClipboard()));
 }
 
 SelectionEditFields::SelectionEditFields(bool flicker) : m_flicker(flicker)
