@@ -14,16 +14,16 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The extended description, one space before each line as the control file wants it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Glimra plays timed light shows drawn as a grid of coloured cells whose
- patterns flicker at rates that follow envelopes over the program's running
- time, with a binaural-beat tone, Ogg Vorbis music and MIDI music in step.
- It edits programs, generates them from MIDI files, and opens and saves them
- as .glm files. glimra-cli does the same work from the command line.
- .
- Warning: flickering light can trigger seizures in people with photosensitive
- epilepsy, and binaural tones should be heard at a comfortable volume.")
+# The extended description; CPack puts the summary line above it and formats the lines as the
+# control file wants them (an empty line separates paragraphs).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Glimra plays timed light shows drawn as a grid of coloured cells whose
+patterns flicker at rates that follow envelopes over the program's running
+time, with a binaural-beat tone, Ogg Vorbis music and MIDI music in step.
+It edits programs, generates them from MIDI files, and opens and saves them
+as .glm files. glimra-cli does the same work from the command line.
+
+Warning: flickering light can trigger seizures in people with photosensitive
+epilepsy, and binaural tones should be heard at a comfortable volume.")
 
 # Everything lands under /usr, installed with DESTDIR so that the desktop entry names
 # /usr/bin/glimra and nothing is run on the packager's machine (the MIME database, the icon
@@ -46,8 +46,19 @@ foreach(path ${GLIMRA_LAZY_AUDIO_LIBRARIES})
   get_filename_component(library "${path}" REALPATH)
   if(GLIMRA_DPKG_QUERY)
     execute_process(COMMAND ${GLIMRA_DPKG_QUERY} -S "${library}" OUTPUT_VARIABLE owner ERROR_QUIET)
-    if(owner MATCHES "^([^:, ]+)")
-      list(APPEND GLIMRA_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+    if(owner MATCHES "^(([^:, ]+)[^, ]*):")
+      # The dependency the library's package asks of programs that link it, as
+      # dpkg-shlibdeps would write it ("libportaudio2", "libfluidsynth3 (>= 2.3.1)").
+      set(package ${CMAKE_MATCH_2})
+      set(dependency ${package})
+      set(shlibs "/var/lib/dpkg/info/${CMAKE_MATCH_1}.shlibs")
+      if(EXISTS "${shlibs}")
+        file(STRINGS "${shlibs}" entries REGEX "^[^ ]+ [^ ]+ ${package}( |$)")
+        if(entries MATCHES "^[^ ]+ [^ ]+ ([^;]+)")
+          set(dependency "${CMAKE_MATCH_1}")
+        endif()
+      endif()
+      list(APPEND GLIMRA_PACKAGE_DEPENDS "${dependency}")
     endif()
   endif()
 endforeach()

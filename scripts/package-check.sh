@@ -5,7 +5,8 @@
 #   runs       unpacks the package into a folder of its own (dpkg-deb -x) and runs the unpacked
 #              programs: glimra-cli lists the installed presets as the build's own presets.dat
 #              gives them, and glimra tells its version. Every file lies under /usr, no script
-#              runs at install or removal, and the desktop files name each other by one id.
+#              runs at install or removal, the desktop files name each other by one id, and
+#              dpkg installs it into a system root of its own and purges it leaving nothing.
 #   validates  desktop-file-validate, appstreamcli validate --no-net and lintian (no errors;
 #              its warnings are printed) on what the package installs.
 # Exit status 77 (skipped) without dpkg-deb, a validator, or a package of this version; with
@@ -87,6 +88,23 @@ runs)
     [ "$version" = "glimra (Glimra) $VERSION" ] || fail "glimra --version printed '$version'"
     zcat "$ROOT/usr/share/man/man1/glimra-cli.1.gz" | grep -q 'render-audio' ||
         fail "the glimra-cli man page does not describe its commands"
+
+    # Installed by dpkg into a system root of its own and purged again, it leaves nothing.
+    SYSTEM=$WORK/system
+    mkdir -p "$SYSTEM/var/lib/dpkg/updates" "$SYSTEM/var/lib/dpkg/info"
+    touch "$SYSTEM/var/lib/dpkg/status"
+    dpkg_in_root() {
+        dpkg --root="$SYSTEM" --force-not-root --force-depends --force-script-chrootless --log=/dev/null "$@" \
+            >>"$WORK/dpkg.log" 2>&1 || {
+            cat "$WORK/dpkg.log" >&2
+            fail "dpkg $* failed"
+        }
+    }
+    dpkg_in_root --install "$DEB"
+    [ -x "$SYSTEM/usr/bin/glimra" ] || fail "dpkg did not install /usr/bin/glimra"
+    dpkg_in_root --purge glimra
+    left=$(cd "$SYSTEM" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')
+    [ -z "$left" ] || fail "purging the package left $left"
     echo "ok: $DEB unpacks and runs"
     ;;
 validates)
@@ -96,7 +114,7 @@ validates)
     desktop-file-validate "$ROOT/usr/share/applications/$ID.desktop"
     appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$ID.metainfo.xml"
     # Lintian as a user: it refuses to check packages as root unless told it may.
-    lintian --allow-root --no-tag-display-limit "$DEB" >"$WORK/lintian.txt" 2>&1 || true
+    lintian --allow-root --display-info --tag-display-limit 0 "$DEB" >"$WORK/lintian.txt" 2>&1 || true
     cat "$WORK/lintian.txt"
     if grep -q '^E: ' "$WORK/lintian.txt"; then
         fail "lintian reports errors"
