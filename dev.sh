@@ -41,15 +41,14 @@ build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
-# A Release build with Debian's hardening flags, installed under /usr by CPack into the package.
-# As in any packager's build, warnings that those flags add (fortified functions' unused results)
-# are shown, not errors: the project's own builds keep warnings as errors.
+# A Release build with Debian's hardening flags (warnings as errors, as in every build of ours),
+# installed under /usr by CPack into the package.
 package() {
   local dir=${GLIMRA_PACKAGE_DIR:-build-package}
   local cppflags
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   cppflags=$(dpkg-buildflags --get CPPFLAGS)
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_WERROR=OFF -DGLIMRA_TESTS=OFF \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_WERROR=ON -DGLIMRA_TESTS=OFF \
     -DGLIMRA_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
     "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags" \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
