@@ -3,6 +3,8 @@
 #   ./dev.sh start   install what is missing, build, and start the program
 #   ./dev.sh test    install what is missing, build, and run every test
 #   ./dev.sh build   install what is missing and build only
+#   ./dev.sh package install what is missing and make the Debian package glimra_<version>_<arch>.deb
+#                    here (a Release build of its own in build-package/, without tests)
 # GLIMRA_BUILD_DIR (default build) and GLIMRA_BUILD_TYPE (default RelWithDebInfo) choose the
 # build tree and its type.
 set -euo pipefail
@@ -18,6 +20,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick xdotool python3 pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools
   libxcb-damage0-dev
+  dpkg-dev file help2man librsvg2-bin desktop-file-utils appstream lintian
 )
 
 install_missing() {
@@ -38,6 +41,26 @@ build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# A Release build with Debian's hardening flags (warnings as errors, as in every build of ours),
+# installed under /usr by CPack into the package.
+package() {
+  local dir=${GLIMRA_PACKAGE_DIR:-build-package}
+  local cppflags
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_WERROR=ON -DGLIMRA_TESTS=OFF \
+    -DGLIMRA_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags" \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+  cmake --build "$dir" -j "$JOBS"
+  rm -f "$dir"/glimra_*.deb
+  (cd "$dir" && cpack -G DEB)
+  rm -f glimra_*.deb
+  cp "$dir"/glimra_*.deb .
+  ls -l glimra_*.deb
+}
+
 case "${1:-}" in
   start)
     install_missing
@@ -56,8 +79,12 @@ case "${1:-}" in
     install_missing
     build
     ;;
+  package)
+    install_missing
+    package
+    ;;
   *)
-    echo "usage: $0 start|test|build" >&2
+    echo "usage: $0 start|test|build|package" >&2
     exit 2
     ;;
 esac

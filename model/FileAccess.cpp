@@ -225,8 +225,11 @@ void ReplacingFile::commit()
         err = errno != 0 ? errno : EIO;
     if (err == 0) {
         // Owner and group first: changing them may clear the set-id bits the mode then restores.
-        if (m_replacing && (m_owner != ::geteuid() || m_group != ::getegid()))
-            (void)::fchown(fd, m_owner, m_group);
+        // Only root may hand the new file to another owner: for anyone else it stays theirs
+        // and the save goes on, so a refusal here does not fail the save.
+        if (m_replacing && (m_owner != ::geteuid() || m_group != ::getegid()) &&
+            ::fchown(fd, m_owner, m_group) != 0)
+            errno = 0;
         if (::fchmod(fd, m_replacing ? m_mode : newFileMode()) != 0)
             err = errno;
     }

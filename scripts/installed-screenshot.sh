@@ -30,13 +30,14 @@ cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || {
     cat "$WORK/install.log" >&2
     fail "cmake --install failed"
 }
+ID=io.github.glimra.Glimra
 for file in bin/glimra bin/glimra-cli share/glimra/presets.dat share/glimra/glimra.html \
-    share/applications/glimra.desktop share/mime/packages/glimra.xml \
-    share/icons/hicolor/48x48/apps/glimra.png share/icons/hicolor/scalable/apps/glimra.svg; do
+    share/applications/$ID.desktop share/mime/packages/$ID.xml share/metainfo/$ID.metainfo.xml \
+    share/icons/hicolor/48x48/apps/$ID.png share/icons/hicolor/scalable/apps/$ID.svg; do
     [ -e "$PREFIX/$file" ] || fail "the installation lacks $file"
 done
-grep -qx "Exec=\"$PREFIX/bin/glimra\" %f" "$PREFIX/share/applications/glimra.desktop" ||
-    fail "the desktop entry does not run the installed program: $(grep Exec= "$PREFIX/share/applications/glimra.desktop")"
+grep -qx "Exec=\"$PREFIX/bin/glimra\" %f" "$PREFIX/share/applications/$ID.desktop" ||
+    fail "the desktop entry does not run the installed program: $(grep Exec= "$PREFIX/share/applications/$ID.desktop")"
 echo "ok: installed into $PREFIX"
 
 # Settings, desktop files and runtime folder of our own; no start-up warning.

@@ -64,7 +64,7 @@ CGlimraApp::CGlimraApp(MessageBoxes& boxes, Dialogs& dialogs)
     m_handOverRetry.setInterval(kHandOverRetryMs);
     connect(&m_handOverRetry, &QTimer::timeout, this, &CGlimraApp::deliverHandedOverFile);
     g_instance = this;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/glimra.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/io.github.glimra.Glimra.png")));
 }
 
 CGlimraApp::~CGlimraApp()

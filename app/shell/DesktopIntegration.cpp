@@ -11,12 +11,12 @@
 namespace glimra::app {
 
 const char* const DesktopIntegration::kMimeType = "application/x-glimra";
-const char* const DesktopIntegration::kDesktopFileName = "glimra.desktop";
-const char* const DesktopIntegration::kMimeFileName = "glimra.xml";
+const char* const DesktopIntegration::kDesktopFileName = "io.github.glimra.Glimra.desktop";
+const char* const DesktopIntegration::kMimeFileName = "io.github.glimra.Glimra.xml";
 
 namespace {
 
-const char* const kIconPath = "icons/hicolor/48x48/apps/glimra.png";
+const char* const kIconPath = "icons/hicolor/48x48/apps/io.github.glimra.Glimra.png";
 
 QByteArray resource(const char* name)
 {
@@ -77,7 +77,8 @@ bool DesktopIntegration::registerDocumentType(const QString& dataHome, const QSt
                       desktopEntry(executable));
 
     if (QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(kIconPath)).isEmpty())
-        wrote |= writeFile(home.filePath(QString::fromLatin1(kIconPath)), resource("glimra.png"));
+        wrote |=
+            writeFile(home.filePath(QString::fromLatin1(kIconPath)), resource("io.github.glimra.Glimra.png"));
 
     const QMimeDatabase mime;
     const bool known = mime.mimeTypeForName(QString::fromLatin1(kMimeType)).isValid();

@@ -8,14 +8,64 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --help and --version are answered before the application object exists, so that they work
+// without a display (a packager's build runs them to make the man page from this text).
+const char* const kHelp =
+    "Usage: glimra [OPTION]... [FILE.glm]\n"
+    "Glimra plays, edits and creates light-and-sound programs: timed light shows drawn as a grid\n"
+    "of coloured cells that flicker at changing rates, with a binaural-beat tone, Ogg Vorbis\n"
+    "music and MIDI music in step.\n"
+    "\n"
+    "With FILE.glm it opens that program file; without, it shows the first ready-made display.\n"
+    "When Glimra is running already, the file is handed to the running copy, which opens it.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n"
+    "\n"
+    "Qt's own options (for example -platform or -display) are accepted too.\n"
+    "\n"
+    "Warning: flickering light can trigger seizures in people with photosensitive epilepsy,\n"
+    "and the binaural beat is meant for headphones at a low volume. Glimra shows the whole\n"
+    "warning at its start.\n";
+
+// Whether a command-line question was answered; its exit status is then in status.
+bool answeredQuestion(int argc, char* argv[], int& status)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            status = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("glimra (Glimra) " GLIMRA_VERSION);
+            status = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (int status = 0; answeredQuestion(argc, argv, status))
+        return status;
     glimra::app::startupMark("main");
     QApplication application(argc, argv);
     glimra::app::startupMark("application made");
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Glimra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
+    // The window belongs to the installed desktop entry (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(GLIMRA_APP_ID));
     glimra::model::setExecutableFolder(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 

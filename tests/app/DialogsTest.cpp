@@ -458,16 +458,18 @@ TEST(DesktopIntegration, writesTheUsersCopiesOfWhatTheDesktopLacksOnce)
 
     EXPECT_TRUE(
         app::DesktopIntegration::registerDocumentType(home.path(), QStringLiteral("/opt/my apps/glimra")));
-    const QString entryPath = QDir(home.path()).filePath(QStringLiteral("applications/glimra.desktop"));
+    const QString entryPath =
+        QDir(home.path()).filePath(QStringLiteral("applications/io.github.glimra.Glimra.desktop"));
     const QString entry = QString::fromUtf8(test::fileBytes(entryPath));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/my apps/glimra\" %f\n"))) << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=application/x-glimra;\n")));
-    const QString mime = QString::fromUtf8(
-        test::fileBytes(QDir(home.path()).filePath(QStringLiteral("mime/packages/glimra.xml"))));
+    const QString mime = QString::fromUtf8(test::fileBytes(
+        QDir(home.path()).filePath(QStringLiteral("mime/packages/io.github.glimra.Glimra.xml"))));
     EXPECT_TRUE(mime.contains(QStringLiteral("type=\"application/x-glimra\"")));
     EXPECT_TRUE(mime.contains(QStringLiteral("<glob pattern=\"*.glm\"/>")));
     EXPECT_TRUE(mime.contains(QStringLiteral("Glimra Document")));
-    const QImage icon(QDir(home.path()).filePath(QStringLiteral("icons/hicolor/48x48/apps/glimra.png")));
+    const QImage icon(
+        QDir(home.path()).filePath(QStringLiteral("icons/hicolor/48x48/apps/io.github.glimra.Glimra.png")));
     EXPECT_EQ(icon.size(), QSize(48, 48));
 
     // What the desktop has now is left alone.
