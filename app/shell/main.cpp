@@ -1,4 +1,5 @@
 #include "dialogs/Dialogs.h"
+#include "model/FileNames.h"
 #include "model/InstallFolder.h"
 #include "shell/CGlimraApp.h"
 #include "shell/SingleInstance.h"
@@ -68,12 +69,17 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(GLIMRA_APP_ID));
     glimra::model::setExecutableFolder(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    // The arguments Qt left, each keeping every byte: a file name that is not UTF-8 still
+    // names its file.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromStdU16String(glimra::model::fileNameToText(argv[i])));
 
     // Before anything else: whether another copy runs. This one then hands the file it was
     // asked to open to the running copy and ends without a window or a message.
     glimra::app::SingleInstance instance(glimra::app::SingleInstance::defaultFolder());
     if (instance.alreadyExisted()) {
-        const QString file = glimra::app::CGlimraApp::fileArgument(QCoreApplication::arguments().mid(1));
+        const QString file = glimra::app::CGlimraApp::fileArgument(arguments);
         if (!file.isEmpty())
             instance.handOver(QFileInfo(file).absoluteFilePath());
     }
@@ -86,7 +92,7 @@ int main(int argc, char* argv[])
     // to take them (a file that comes during the Welcome dialog opens with the main window).
     if (!instance.alreadyExisted())
         instance.listen([&glimra](const QString& path) { glimra.receiveHandedOverFile(path); });
-    if (!glimra.InitInstance(instance.alreadyExisted(), QCoreApplication::arguments().mid(1)))
+    if (!glimra.InitInstance(instance.alreadyExisted(), arguments))
         return glimra.exitCode();
     QApplication::exec();
     return glimra.ExitInstance();
