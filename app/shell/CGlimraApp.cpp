@@ -177,7 +177,7 @@ void CGlimraApp::deliverHandedOverFile()
 
 bool CGlimraApp::OpenDocumentFile(const QString& path)
 {
-    m_pendingFile = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    m_pendingFile = path.isEmpty() ? path : FileCommands::absoluteFileName(path);
     if (m_frame != nullptr && !m_openPosted) {
         // Posted, so that the open runs from the event loop once the command or drop that
         // handed the file in has finished. Files handed in meanwhile only replace the pending

@@ -33,6 +33,19 @@ std::filesystem::path toPath(const QString& path)
     return std::filesystem::path(model::fileNameFromText(path.toStdU16String()));
 }
 
+} // namespace
+
+QString FileCommands::absoluteFileName(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(toPath(path), error);
+    if (error)
+        return path;
+    return QString::fromStdU16String(model::fileNameToText(absolute.lexically_normal().string()));
+}
+
+namespace {
+
 QString programName(const model::CDisplay& display)
 {
     return QString::fromStdString(model::cp1252ToUtf8(display.name));
@@ -129,7 +142,7 @@ bool FileCommands::OpenByPath(const QString& path)
     auto display = read(path, QStringLiteral("Failed to open file ") + path);
     if (display == nullptr)
         return false;
-    install(std::move(display), QFileInfo(path).absoluteFilePath());
+    install(std::move(display), absoluteFileName(path));
     return true;
 }
 
@@ -141,7 +154,7 @@ bool FileCommands::OpenByDialog()
     auto display = read(path, QStringLiteral("Open failed (problem opening file)!"));
     if (display == nullptr)
         return false;
-    install(std::move(display), QFileInfo(path).absoluteFilePath());
+    install(std::move(display), absoluteFileName(path));
     return true;
 }
 
@@ -155,7 +168,7 @@ bool FileCommands::SaveProgram(bool askForName)
         path = CGlimraApp::dialogs().saveFileName(&m_view, m_path);
         if (path.isEmpty())
             return true;
-        path = QFileInfo(path).absoluteFilePath();
+        path = absoluteFileName(path);
     }
 
     // Saving through a link writes the file it points at and keeps the link.

@@ -21,6 +21,11 @@ public:
     //! view and boxes are borrowed and must outlive this object.
     FileCommands(CGlimraView& view, MessageBoxes& boxes);
 
+    //! A file name as text that keeps every byte of it (see model/FileNames.h), made
+    //! absolute against the current folder and cleaned of "." and "..". Qt's own absolute
+    //! paths would lose the bytes of a name that is not UTF-8.
+    static QString absoluteFileName(const QString& path);
+
     //! The current program has changes that no file holds.
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }

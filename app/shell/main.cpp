@@ -2,6 +2,7 @@
 #include "model/FileNames.h"
 #include "model/InstallFolder.h"
 #include "shell/CGlimraApp.h"
+#include "shell/FileCommands.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupTrace.h"
 #include "widgets/MessageBoxes.h"
@@ -81,7 +82,7 @@ int main(int argc, char* argv[])
     if (instance.alreadyExisted()) {
         const QString file = glimra::app::CGlimraApp::fileArgument(arguments);
         if (!file.isEmpty())
-            instance.handOver(QFileInfo(file).absoluteFilePath());
+            instance.handOver(glimra::app::FileCommands::absoluteFileName(file));
     }
 
     glimra::app::startupMark("instance checked");

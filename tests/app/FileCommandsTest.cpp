@@ -2,6 +2,7 @@
 // recent-file list and the messages.
 
 #include "ShellTestSupport.h"
+#include "model/FileNames.h"
 
 #include <QDir>
 #include <QPrinter>
@@ -57,6 +58,24 @@ protected:
                 app->recentFiles().paths()};
     }
 };
+
+// A file name is bytes: one in Latin-1 opens, and saving writes back to that very file.
+TEST_F(FileShell, aFileWhoseNameIsNotUtf8OpensAndSavesUnderItsOwnName)
+{
+    ASSERT_TRUE(start());
+    const std::string folder = QFile::encodeName(folders.path(QString())).toStdString();
+    const std::filesystem::path latin1 = std::filesystem::path(folder) / "caf\xe9.glm";
+    model::writeProgramFile(*test::plainDisplay("Latin"), latin1);
+    const QString name = QString::fromStdU16String(model::fileNameToText(latin1.string()));
+    ASSERT_TRUE(files().OpenByPath(name));
+    EXPECT_EQ(view().display()->name, "Latin");
+    EXPECT_EQ(model::fileNameFromText(files().currentPath().toStdU16String()),
+              latin1.lexically_normal().string());
+    view().display()->name = "Saved";
+    ASSERT_TRUE(files().SaveProgram(false));
+    EXPECT_EQ(model::readProgramFile(latin1)->name, "Saved");
+    EXPECT_TRUE(boxes.warnings.isEmpty());
+}
 
 TEST_F(FileShell, aFileThatCannotBeReadIsReportedAndChangesNothing)
 {
