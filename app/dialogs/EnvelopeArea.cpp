@@ -52,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(240, 240, 240));
+        p.fillRect(rect(), QColor(250, 250, 250));
         const QColor lettering(128, 128, 128);
         p.setPen(lettering);
         QFont small = font();
@@ -140,6 +140,8 @@ EnvelopeArea::EnvelopeArea(editor::EditProgramState& state, editor::EnvelopeEdit
 
     m_graph = new EnvelopeGraph(m_editor, this);
     place(*m_graph, du, 102, 174, 192, 108);
+    // The pixel mappings follow the graph from now on, before it is first shown too.
+    m_editor.setGraphSize(m_graph->width(), m_graph->height());
     // The scale's rows are the graph's: as tall as the graph, its own width.
     m_scale = new FlickerScale(this);
     m_scale->setGeometry(
