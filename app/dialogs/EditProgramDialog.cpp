@@ -229,36 +229,35 @@ void EditProgramDialog::setTabOrders()
 {
     const auto field = [this](EditField f) { return m_fields[indexOf(f)]; };
     const auto arrows = [this](EditField f) { return m_upDowns[indexOf(f)]; };
-    QWidget* order[] = {m_programName,
-                        field(EditField::Duration),
-                        arrows(EditField::Duration),
-                        m_sound,
-                        field(EditField::Columns),
-                        arrows(EditField::Columns),
-                        field(EditField::Rows),
-                        arrows(EditField::Rows),
-                        field(EditField::CellWidth),
-                        arrows(EditField::CellWidth),
-                        field(EditField::CellHeight),
-                        arrows(EditField::CellHeight),
-                        m_border,
-                        field(EditField::Padding),
-                        arrows(EditField::Padding),
-                        m_constrain,
-                        m_patternName,
-                        m_mute,
-                        m_patterns,
-                        m_copy,
-                        m_new,
-                        m_clear,
-                        m_delete,
-                        m_envelopes->firstInTabOrder(),
-                        m_envelopes->lastInTabOrder(),
-                        m_ok,
-                        m_cancel};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        if (order[i - 1] != order[i])
-            setTabOrder(order[i - 1], order[i]);
+    std::vector<QWidget*> order = {m_programName,
+                                   field(EditField::Duration),
+                                   arrows(EditField::Duration),
+                                   m_sound,
+                                   field(EditField::Columns),
+                                   arrows(EditField::Columns),
+                                   field(EditField::Rows),
+                                   arrows(EditField::Rows),
+                                   field(EditField::CellWidth),
+                                   arrows(EditField::CellWidth),
+                                   field(EditField::CellHeight),
+                                   arrows(EditField::CellHeight),
+                                   m_border,
+                                   field(EditField::Padding),
+                                   arrows(EditField::Padding),
+                                   m_constrain,
+                                   m_patternName,
+                                   m_mute,
+                                   m_patterns,
+                                   m_copy,
+                                   m_new,
+                                   m_clear,
+                                   m_delete};
+    const std::vector<QWidget*> envelopes = m_envelopes->tabOrder();
+    order.insert(order.end(), envelopes.begin(), envelopes.end());
+    order.push_back(m_ok);
+    order.push_back(m_cancel);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void EditProgramDialog::connectSignals()

@@ -191,7 +191,6 @@ EnvelopeArea::EnvelopeArea(editor::EditProgramState& state, editor::EnvelopeEdit
     m_paste = addButton(du, "&Paste", {303, 239, 30, 12});
     m_more = addButton(du, "&More...", {303, 257, 30, 12});
 
-    setTabOrders();
     connectSignals();
     refresh();
 }
@@ -214,13 +213,11 @@ QWidget& EnvelopeArea::colourGroup() const
     return *m_colourGroup;
 }
 
-void EnvelopeArea::setTabOrders()
+std::vector<QWidget*> EnvelopeArea::tabOrder() const
 {
-    QWidget* order[] = {m_kind,    m_colours[0],   m_colours[1], m_colours[2], m_test,  m_reverse,
-                        m_toStart, m_cursorUpDown, m_toEnd,      m_cursor,     m_value, m_valueUpDown,
-                        m_zoom,    m_selectAll,    m_cut,        m_copy,       m_paste, m_more};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    return {m_kind,    m_colours[0],   m_colours[1], m_colours[2], m_test,  m_reverse,
+            m_toStart, m_cursorUpDown, m_toEnd,      m_cursor,     m_value, m_valueUpDown,
+            m_zoom,    m_selectAll,    m_cut,        m_copy,       m_paste, m_more};
 }
 
 void EnvelopeArea::connectSignals()
@@ -347,16 +344,6 @@ void EnvelopeArea::openTest()
                              {.period = v[0], .red = v[1], .green = v[2], .blue = v[3], .contrast = v[4]},
                              m_prompts, this);
     dialog.exec();
-}
-
-QWidget* EnvelopeArea::firstInTabOrder() const
-{
-    return m_kind;
-}
-
-QWidget* EnvelopeArea::lastInTabOrder() const
-{
-    return m_more;
 }
 
 } // namespace glimra::app

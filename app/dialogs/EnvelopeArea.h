@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -52,9 +53,8 @@ public:
     void refresh();
     //! Takes the text typed into the cursor and value fields as if they had been left.
     void leaveFields();
-    //! The first and last controls in the tab order.
-    QWidget* firstInTabOrder() const;
-    QWidget* lastInTabOrder() const;
+    //! The area's controls in their tab order, for the dialog's chain.
+    std::vector<QWidget*> tabOrder() const;
 
     QComboBox& kindBox() const { return *m_kind; }
     QRadioButton& colourButton(int colour) const { return *m_colours[static_cast<std::size_t>(colour)]; }
@@ -94,7 +94,6 @@ private:
     //! Places widget at a rectangle given in the dialog's units.
     void place(QWidget& widget, const DialogUnits& du, int x, int y, int width, int height) const;
     QPushButton* addButton(const DialogUnits& du, const char* text, QRect units);
-    void setTabOrders();
     void connectSignals();
     //! Runs one operation of the editor, then shows what it left; edits announce the change.
     void run(const std::function<void()>& operation, bool edits);

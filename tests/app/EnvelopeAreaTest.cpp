@@ -12,15 +12,18 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace glimra;
 
@@ -324,4 +327,20 @@ TEST_F(EnvelopeAreaWindow, testWindowFlashesTheValuesAtTheCursorUntilEscape)
     EXPECT_TRUE(seen);
     EXPECT_EQ(timers.armedCount(), 0u);
     EXPECT_FALSE(dialogState.changed());
+}
+
+TEST_F(EnvelopeAreaWindow, tabLeadsFromThePatternButtonsThroughTheAreaToOk)
+{
+    std::vector<QWidget*> reached;
+    for (QWidget* w = dialog.deleteButton().nextInFocusChain(); w != &dialog.okButton();
+         w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible())
+            reached.push_back(w);
+    app::EnvelopeArea& a = area();
+    const std::vector<QWidget*> expected = {
+        &a.kindBox(),    &a.colourButton(0),     &a.colourButton(1), &a.colourButton(2),   &a.testButton(),
+        &a.reverseBox(), &a.toViewStartButton(), &a.cursorUpDown(),  &a.toViewEndButton(), &a.cursorEdit(),
+        &a.valueEdit(),  &a.valueUpDown(),       &a.zoomButton(),    &a.selectAllButton(), &a.cutButton(),
+        &a.copyButton(), &a.pasteButton(),       &a.moreButton()};
+    EXPECT_EQ(reached, expected);
 }
