@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace glimra;
@@ -343,4 +344,40 @@ TEST_F(EnvelopeAreaWindow, tabLeadsFromThePatternButtonsThroughTheAreaToOk)
         &a.valueEdit(),  &a.valueUpDown(),       &a.zoomButton(),    &a.selectAllButton(), &a.cutButton(),
         &a.copyButton(), &a.pasteButton(),       &a.moreButton()};
     EXPECT_EQ(reached, expected);
+}
+
+TEST_F(EnvelopeAreaWindow, editSelectionKeepsTheChangesOnlyWithDone)
+{
+    struct Case
+    {
+        QStringList pressed;
+        bool kept; // the range stays inverted
+    };
+    // The shown envelope's values over the whole program, a second apart.
+    const auto samples = [this] {
+        const editor::CEdEnvelope& e = *std::as_const(shown()).envelope();
+        std::vector<std::int32_t> values;
+        for (std::int32_t t = 0; t <= dialogModel->duration; t += 1000)
+            values.push_back(e.valueAt(t));
+        return values;
+    };
+    const Case cases[] = {
+        {{"&Invert", "&Done"}, true},
+        {{"&Invert", "Cancel"}, false},
+        {{"&Invert", "&Invert", "&Invert", "R&eset", "&Done"}, false},
+        {{"&Invert", "R&eset", "&Invert", "&Done"}, true},
+    };
+    const int w = graph().width();
+    for (const Case& c : cases) {
+        dragInGraph(w / 4, w / 2);
+        const std::vector<std::int32_t> before = samples();
+        whenModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
+            for (const QString& text : c.pressed)
+                for (auto* button : edit.findChildren<QPushButton*>())
+                    if (button->text() == text)
+                        QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QTest::mouseClick(&area().moreButton(), Qt::LeftButton);
+        EXPECT_EQ(samples() != before, c.kept) << c.pressed.join(QLatin1Char(' ')).toStdString();
+    }
 }
