@@ -106,9 +106,10 @@ bool Dialogs::print(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool Dialogs::editProgram(QWidget* parent, editor::EditProgramState& state, editor::EditorPrompts& prompts)
+bool Dialogs::editProgram(QWidget* parent, editor::EditProgramState& state, editor::EditorPrompts& prompts,
+                          playback::TimerService& timers)
 {
-    EditProgramDialog dialog(state, prompts, parent);
+    EditProgramDialog dialog(state, prompts, timers, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -12,6 +12,10 @@ class EditProgramState;
 class EditorPrompts;
 } // namespace glimra::editor
 
+namespace glimra::playback {
+class TimerService;
+}
+
 namespace glimra::app {
 
 //! What the user did in the Welcome dialog.
@@ -48,10 +52,10 @@ public:
     virtual void about(QWidget* parent);
     //! The print dialog on printer; true when the user chose to print.
     virtual bool print(QWidget* parent, QPrinter& printer);
-    //! The "Edit Program" dialog on state, its refusals and questions through prompts (both
-    //! borrowed); true when it closed with OK.
-    virtual bool editProgram(QWidget* parent, editor::EditProgramState& state,
-                             editor::EditorPrompts& prompts);
+    //! The "Edit Program" dialog on state, its refusals and questions through prompts, its
+    //! flicker test window on timers (all borrowed); true when it closed with OK.
+    virtual bool editProgram(QWidget* parent, editor::EditProgramState& state, editor::EditorPrompts& prompts,
+                             playback::TimerService& timers);
 
     //! Where the next file dialog starts: the folder of the file last chosen in one during this
     //! run, else the user's documents folder (else the home folder).

@@ -4,6 +4,7 @@
 #include "dialogs/EnvelopeArea.h"
 #include "dialogs/SoundDialog.h"
 #include "editor/EditProgramState.h"
+#include "editor/EnvelopeEditor.h"
 #include "model/Cp1252.h"
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogUnits.h"
@@ -85,8 +86,9 @@ void place(QWidget* widget, const DialogUnits& du, int x, int y, int width, int 
 } // namespace
 
 EditProgramDialog::EditProgramDialog(editor::EditProgramState& state, editor::EditorPrompts& prompts,
-                                     QWidget* parent)
-    : QDialog(parent), m_state(state), m_prompts(prompts), m_runSound(runSoundDialog)
+                                     playback::TimerService& timers, QWidget* parent)
+    : QDialog(parent), m_state(state), m_prompts(prompts), m_runSound(runSoundDialog),
+      m_envelopeEditor(std::make_unique<editor::EnvelopeEditor>(state, editor::EditorRandom::shared()))
 {
     setWindowTitle(QStringLiteral("Edit Program"));
     const DialogUnits du = DialogUnits::ofLetters(*this);
@@ -94,7 +96,7 @@ EditProgramDialog::EditProgramDialog(editor::EditProgramState& state, editor::Ed
     // Group boxes first: the controls laid over them are drawn above them.
     buildDisplaySize(du);
     buildPatterns(du);
-    buildEnvelopeArea(du);
+    buildEnvelopeArea(du, timers);
     buildTopRow(du);
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
@@ -109,6 +111,8 @@ EditProgramDialog::EditProgramDialog(editor::EditProgramState& state, editor::Ed
     refresh();
     m_programName->setFocus();
 }
+
+EditProgramDialog::~EditProgramDialog() = default;
 
 void EditProgramDialog::buildTopRow(const DialogUnits& du)
 {
@@ -213,47 +217,47 @@ void EditProgramDialog::buildPatterns(const DialogUnits& du)
     place(m_preview, du, 297, 32, 111, 112);
 }
 
-void EditProgramDialog::buildEnvelopeArea(const DialogUnits& du)
+void EditProgramDialog::buildEnvelopeArea(const DialogUnits& du, playback::TimerService& timers)
 {
     m_envelopeGroup = new QGroupBox(this);
     place(m_envelopeGroup, du, 6, 162, 336, 150);
-    m_envelopes = new EnvelopeArea(m_state, du, m_envelopeGroup->pos(), *m_envelopeGroup);
+    m_envelopes = new EnvelopeArea(m_state, *m_envelopeEditor, m_prompts, timers, du, m_envelopeGroup->pos(),
+                                   *m_envelopeGroup);
 }
 
 void EditProgramDialog::setTabOrders()
 {
     const auto field = [this](EditField f) { return m_fields[indexOf(f)]; };
     const auto arrows = [this](EditField f) { return m_upDowns[indexOf(f)]; };
-    QWidget* order[] = {m_programName,
-                        field(EditField::Duration),
-                        arrows(EditField::Duration),
-                        m_sound,
-                        field(EditField::Columns),
-                        arrows(EditField::Columns),
-                        field(EditField::Rows),
-                        arrows(EditField::Rows),
-                        field(EditField::CellWidth),
-                        arrows(EditField::CellWidth),
-                        field(EditField::CellHeight),
-                        arrows(EditField::CellHeight),
-                        m_border,
-                        field(EditField::Padding),
-                        arrows(EditField::Padding),
-                        m_constrain,
-                        m_patternName,
-                        m_mute,
-                        m_patterns,
-                        m_copy,
-                        m_new,
-                        m_clear,
-                        m_delete,
-                        m_envelopes->firstInTabOrder(),
-                        m_envelopes->lastInTabOrder(),
-                        m_ok,
-                        m_cancel};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        if (order[i - 1] != order[i])
-            setTabOrder(order[i - 1], order[i]);
+    std::vector<QWidget*> order = {m_programName,
+                                   field(EditField::Duration),
+                                   arrows(EditField::Duration),
+                                   m_sound,
+                                   field(EditField::Columns),
+                                   arrows(EditField::Columns),
+                                   field(EditField::Rows),
+                                   arrows(EditField::Rows),
+                                   field(EditField::CellWidth),
+                                   arrows(EditField::CellWidth),
+                                   field(EditField::CellHeight),
+                                   arrows(EditField::CellHeight),
+                                   m_border,
+                                   field(EditField::Padding),
+                                   arrows(EditField::Padding),
+                                   m_constrain,
+                                   m_patternName,
+                                   m_mute,
+                                   m_patterns,
+                                   m_copy,
+                                   m_new,
+                                   m_clear,
+                                   m_delete};
+    const std::vector<QWidget*> envelopes = m_envelopes->tabOrder();
+    order.insert(order.end(), envelopes.begin(), envelopes.end());
+    order.push_back(m_ok);
+    order.push_back(m_cancel);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void EditProgramDialog::connectSignals()
@@ -379,6 +383,7 @@ bool EditProgramDialog::leaveField(QLineEdit& edit)
     bool taken = true;
     bool duration = false;
     m_refusing = true;
+    const std::int32_t durationBefore = m_state.model().duration;
     if (&edit == m_patternName) {
         m_state.typePatternName(toModel(edit.text()));
     } else {
@@ -388,6 +393,7 @@ bool EditProgramDialog::leaveField(QLineEdit& edit)
         taken = m_state.typeField(field, edit.text().toStdString()) != editor::FieldOutcome::Restored;
     }
     m_refusing = false;
+    followDuration(durationBefore);
     refresh();
     // A refused duration keeps the focus until a good one, or the old one, is in the field.
     if (!taken && duration) {
@@ -400,8 +406,10 @@ bool EditProgramDialog::leaveField(QLineEdit& edit)
 void EditProgramDialog::stepField(EditField field, int step)
 {
     m_refusing = true;
+    const std::int32_t durationBefore = m_state.model().duration;
     const bool taken = m_state.stepField(field, step);
     m_refusing = false;
+    followDuration(durationBefore);
     if (taken)
         m_fields[indexOf(field)]->setText(QString::fromStdString(m_state.fieldText(field)));
     refresh();
@@ -438,8 +446,15 @@ void EditProgramDialog::openSound()
         run([this, &sound] { m_state.takeSound(*sound); });
 }
 
+void EditProgramDialog::followDuration(std::int32_t before)
+{
+    if (m_state.model().duration != before)
+        m_envelopeEditor->kindSetUp();
+}
+
 void EditProgramDialog::accept()
 {
+    m_envelopes->leaveFields();
     // OK by Enter leaves no field: what was typed counts as if it had been left.
     QLineEdit* typed[kFieldCount + 1] = {m_patternName};
     std::copy(m_fields.begin(), m_fields.end(), typed + 1);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,13 @@ class QTreeWidget;
 namespace glimra::editor {
 class EditProgramState;
 class EditorPrompts;
+class EnvelopeEditor;
 enum class EditField;
 } // namespace glimra::editor
+
+namespace glimra::playback {
+class TimerService;
+}
 
 namespace glimra::app {
 
@@ -32,7 +38,8 @@ class EnvelopeArea;
 
 //! The "Edit Program" dialog: the window over an editor::EditProgramState. Its widgets call
 //! the state's operations and show what they leave; it holds no program data of its own.
-//! state and prompts are borrowed and must outlive the dialog. User interface thread.
+//! state, prompts and timers are borrowed and must outlive the dialog; the flicker test window
+//! flashes on timers. User interface thread.
 class EditProgramDialog final : public QDialog
 {
     Q_OBJECT
@@ -48,7 +55,8 @@ public:
     static constexpr int kFieldCount = 6;
 
     EditProgramDialog(editor::EditProgramState& state, editor::EditorPrompts& prompts,
-                      QWidget* parent = nullptr);
+                      playback::TimerService& timers, QWidget* parent = nullptr);
+    ~EditProgramDialog() override;
 
     //! Replaces the Sound dialog (tests).
     void setSoundRunner(SoundRunner runner) { m_runSound = std::move(runner); }
@@ -76,6 +84,7 @@ public:
     QScrollBar& columnBar() const { return *m_columnBar; }
     QGroupBox& envelopeGroup() const { return *m_envelopeGroup; }
     EnvelopeArea& envelopeArea() const { return *m_envelopes; }
+    editor::EnvelopeEditor& envelopeEditor() const { return *m_envelopeEditor; }
     QPushButton& okButton() const { return *m_ok; }
     QPushButton& cancelButton() const { return *m_cancel; }
 
@@ -86,7 +95,7 @@ private:
     void buildTopRow(const DialogUnits& du);
     void buildDisplaySize(const DialogUnits& du);
     void buildPatterns(const DialogUnits& du);
-    void buildEnvelopeArea(const DialogUnits& du);
+    void buildEnvelopeArea(const DialogUnits& du, playback::TimerService& timers);
     //! An edit with its up-down: the edit runs up to the up-down, which takes the edit's top
     //! and height (rectangles in dialog units).
     void buildField(const DialogUnits& du, editor::EditField field, int x, int y, int upDownX);
@@ -104,10 +113,14 @@ private:
     void stepField(editor::EditField field, int step);
     void pressListKey(int key);
     void openSound();
+    //! After a change of the duration the envelope area shows the new view and ranges.
+    void followDuration(std::int32_t before);
 
     editor::EditProgramState& m_state;
     editor::EditorPrompts& m_prompts;
     SoundRunner m_runSound;
+    //! The envelope area's operations, with its clipboards, for the dialog's life.
+    std::unique_ptr<editor::EnvelopeEditor> m_envelopeEditor;
     bool m_refusing = false; // a refusal's message is up: focus changes are no leaving
 
     QLineEdit* m_programName = nullptr;

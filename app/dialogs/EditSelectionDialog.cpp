@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace glimra::app {
 
@@ -37,11 +38,25 @@ EditSelectionDialog::EditSelectionDialog(editor::EnvelopeEditor& editor, editor:
 {
     setWindowTitle(QStringLiteral("Edit selection"));
     m_editor.openSelectionEdit();
-    const DialogUnits du(*this);
+    // Laid out control by control from a fixed table: units from the letters' width keep its
+    // texts whole in any font.
+    const DialogUnits du = DialogUnits::ofLetters(*this);
     setFixedSize(du.size(220, 178));
     const auto place = [&](QWidget* w, int x, int y, int width, int height) {
         w->setParent(this);
-        w->setGeometry(du.x(x), du.y(y), du.x(width), du.y(height));
+        QRect at(du.x(x), du.y(y), du.x(width), du.y(height));
+        // A label in a font wider than the layout's runs on to the right rather than losing
+        // its end: a one-line label for its whole text, a wrapped one for its longest word.
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            int needed = label->sizeHint().width();
+            if (label->wordWrap()) {
+                needed = 0;
+                for (const QString& word : label->text().split(QLatin1Char(' ')))
+                    needed = std::max(needed, label->fontMetrics().horizontalAdvance(word) + 2);
+            }
+            at.setWidth(std::max(at.width(), needed));
+        }
+        w->setGeometry(at);
         return w;
     };
     for (const QRect& r : {QRect(114, 3, 102, 24), QRect(114, 49, 102, 48), QRect(6, 24, 102, 54),

@@ -61,7 +61,8 @@ void EnvelopeGraph::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int w = width();
     const int h = height();
-    p.fillRect(rect(), palette().window());
+    // A grey frame around the margin the plot area leaves.
+    box(p, 0, 0, w, h, kGrey, palette().window().color());
     box(p, 8, 8, w - 8, h - 8, kGrey, Qt::black);
 
     const int left = std::max(std::min(m_editor.selectionStartX(), m_editor.selectionEndX()), 8);

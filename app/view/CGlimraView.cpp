@@ -245,7 +245,7 @@ void CGlimraView::editProgram()
     EditorBoxPrompts prompts(m_boxes, this);
     editor::EditProgramState state(*copy.model, copy.settings, position, prompts);
     const std::uint64_t generation = m_displayGeneration;
-    const bool accepted = CGlimraApp::dialogs().editProgram(this, state, prompts);
+    const bool accepted = CGlimraApp::dialogs().editProgram(this, state, prompts, m_timers);
 
     editor::BuildBackChanges changes;
     if (accepted && state.changed() && generation == m_displayGeneration)

@@ -4,6 +4,7 @@
 #include "dialogs/EditorBoxPrompts.h"
 #include "dialogs/EnvelopeArea.h"
 #include "editor/EditProgramState.h"
+#include "playback/ManualTimerService.h"
 #include "support/QtEnvironment.h"
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/MessageBoxes.h"
@@ -194,7 +195,8 @@ protected:
     app::EditorBoxPrompts directPrompts{directBoxes, nullptr};
     editor::EditProgramState dialogState{*dialogModel, sampleSettings(), 0, dialogPrompts};
     editor::EditProgramState direct{*directModel, sampleSettings(), 0, directPrompts};
-    app::EditProgramDialog dialog{dialogState, dialogPrompts};
+    playback::ManualTimerService timers;
+    app::EditProgramDialog dialog{dialogState, dialogPrompts, timers};
 };
 
 } // namespace

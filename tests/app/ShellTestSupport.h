@@ -87,8 +87,8 @@ public:
     //! Runs editAnswer on the dialog's state, as the user's edits; it returns OK (true), which
     //! the state then accepts as the dialog's OK button does, or Cancel. Without one the
     //! dialog is cancelled untouched.
-    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state,
-                     editor::EditorPrompts& /*prompts*/) override
+    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state, editor::EditorPrompts& /*prompts*/,
+                     playback::TimerService& /*timers*/) override
     {
         ++editShown;
         const bool ok = editAnswer && editAnswer(state);

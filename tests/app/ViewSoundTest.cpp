@@ -55,8 +55,8 @@ class EditingDialogs final : public app::Dialogs
 {
 public:
     explicit EditingDialogs(std::function<void(editor::EditProgramState&)> edit) : m_edit(std::move(edit)) {}
-    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state,
-                     editor::EditorPrompts& /*prompts*/) override
+    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state, editor::EditorPrompts& /*prompts*/,
+                     playback::TimerService& /*timers*/) override
     {
         m_edit(state);
         state.accept();
