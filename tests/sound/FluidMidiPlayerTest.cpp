@@ -5,12 +5,16 @@
 #include "messages/MessageTable.h"
 #include "model/InstallFolder.h"
 #include "sound/FakeAudioOutput.h"
+#include "sound/MidiSynthSource.h"
 #include "sound/MidiTempoMap.h"
 #include "sound/PortAudioOutput.h"
 #include "sound/VolumeService.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -426,4 +430,18 @@ TEST(FluidMidiPlayer, playsAPieceToItsEndOnTheDefaultDeviceAndPostsTheSuccessful
     EXPECT_EQ(notice->flags, kMidiNotifySuccessful);
     EXPECT_TRUE(player.handleNotice(*notice, true));
     EXPECT_EQ(player.rememberedName(), FluidMidiPlayer::kNotifiedMarker);
+}
+
+// The synthesizer opens its SoundFont itself: only a regular file is ever handed to it, so a
+// FIFO or a folder with a SoundFont's name cannot make it wait or fail.
+TEST(SoundFontSearch, takesOnlyRegularFilesFromTheInstallationFolder)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "glimra-sf2-search";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "a.sf2");
+    ASSERT_EQ(::mkfifo((folder / "default.sf2").c_str(), 0600), 0);
+    EXPECT_NE(sound::MidiSynthSource::findSoundFont(folder).parent_path(), folder);
+    std::ofstream(folder / "b.sf2") << "RIFF";
+    EXPECT_EQ(sound::MidiSynthSource::findSoundFont(folder), folder / "b.sf2");
+    std::filesystem::remove_all(folder);
 }
