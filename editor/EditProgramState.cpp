@@ -151,6 +151,26 @@ void EditProgramState::showFields()
     m_texts[index(EditField::Duration)] = formatMinutesSeconds(m_model.duration);
 }
 
+bool EditProgramState::constrainAllowsField(EditField field, std::int64_t value)
+{
+    // The display size the value gives with its partner: cell width with columns, cell height
+    // with rows; the other dimension is not being changed.
+    switch (field) {
+    case EditField::Columns:
+        return constrainAllows(value * m_model.cellWidth, 0);
+    case EditField::Rows:
+        return constrainAllows(0, value * m_model.cellHeight);
+    case EditField::CellWidth:
+        return constrainAllows(value * m_model.columns, 0);
+    case EditField::CellHeight:
+        return constrainAllows(0, value * m_model.rows);
+    case EditField::Padding:
+    case EditField::Duration:
+        break;
+    }
+    return true;
+}
+
 bool EditProgramState::constrainAllows(std::int64_t width, std::int64_t height)
 {
     if (!m_settings.constrain || (width <= m_constrainWidth && height <= m_constrainHeight))
@@ -191,12 +211,7 @@ FieldOutcome EditProgramState::typeField(EditField field, std::string_view text)
         // The preview and the display divide by and multiply with these: nothing below 1.
         if (value < 1)
             return FieldOutcome::Restored;
-        const bool allowed =
-            field == EditField::Columns     ? constrainAllows(std::int64_t{value} * m_model.cellWidth, 0)
-            : field == EditField::Rows      ? constrainAllows(0, std::int64_t{value} * m_model.cellHeight)
-            : field == EditField::CellWidth ? constrainAllows(std::int64_t{value} * m_model.columns, 0)
-                                            : constrainAllows(0, std::int64_t{value} * m_model.rows);
-        if (!allowed)
+        if (!constrainAllowsField(field, value))
             return FieldOutcome::Restored;
     }
     shown = std::to_string(value);
@@ -218,29 +233,14 @@ bool EditProgramState::stepField(EditField field, int delta)
     }
     std::int32_t& target = modelField(field);
     const std::int64_t next = std::int64_t{target} + delta;
-    switch (field) {
-    case EditField::Padding:
+    if (field == EditField::Padding) {
         if (next < 0 || next > 4)
             return false;
-        break;
-    case EditField::CellWidth:
-        if (next < 8 || next > 64 || !constrainAllows(next * m_model.columns, 0))
+    } else {
+        // The up-downs' ranges: cell sizes 8 to 64 pixels, columns and rows 4 to 64.
+        const bool cellSize = field == EditField::CellWidth || field == EditField::CellHeight;
+        if (next < (cellSize ? 8 : 4) || next > 64 || !constrainAllowsField(field, next))
             return false;
-        break;
-    case EditField::CellHeight:
-        if (next < 8 || next > 64 || !constrainAllows(0, next * m_model.rows))
-            return false;
-        break;
-    case EditField::Columns:
-        if (next < 4 || next > 64 || !constrainAllows(next * m_model.cellWidth, 0))
-            return false;
-        break;
-    case EditField::Rows:
-        if (next < 4 || next > 64 || !constrainAllows(0, next * m_model.cellHeight))
-            return false;
-        break;
-    case EditField::Duration:
-        break;
     }
     target = static_cast<std::int32_t>(next);
     m_texts[index(field)] = std::to_string(target);

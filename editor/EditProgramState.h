@@ -162,6 +162,7 @@ private:
     void selectPattern(int index);
     void storePatternName();
     bool constrainAllows(std::int64_t width, std::int64_t height);
+    bool constrainAllowsField(EditField field, std::int64_t value);
     void takeDuration(std::int32_t duration);
     std::int32_t& modelField(EditField field);
     void showFields();
