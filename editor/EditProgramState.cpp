@@ -315,16 +315,23 @@ void EditProgramState::pressListKey(ListKey key)
     }
 }
 
-void EditProgramState::newPattern()
+bool EditProgramState::roomForAnotherPattern()
 {
     if (static_cast<int>(m_model.patternCount()) >= maxPatterns()) {
         m_prompts.inform({report::Cause::EditorTooManyPatterns, std::to_string(maxPatterns())});
-        return;
+        return false;
     }
     if (static_cast<std::int64_t>(m_model.totalCells()) >= std::int64_t{m_model.columns} * m_model.rows) {
         m_prompts.inform({report::Cause::EditorNoFreeCells, {}});
-        return;
+        return false;
     }
+    return true;
+}
+
+void EditProgramState::newPattern()
+{
+    if (!roomForAnotherPattern())
+        return;
     const std::int32_t d = m_model.duration;
     auto p = newPatternProgram("New", d);
     p->envelope(kEdFlicker).setNode(0, 500);
@@ -340,14 +347,8 @@ void EditProgramState::newPattern()
 
 void EditProgramState::copyPattern()
 {
-    if (static_cast<int>(m_model.patternCount()) >= maxPatterns()) {
-        m_prompts.inform({report::Cause::EditorTooManyPatterns, std::to_string(maxPatterns())});
+    if (!roomForAnotherPattern())
         return;
-    }
-    if (static_cast<std::int64_t>(m_model.totalCells()) >= std::int64_t{m_model.columns} * m_model.rows) {
-        m_prompts.inform({report::Cause::EditorNoFreeCells, {}});
-        return;
-    }
     if (!hasCurrentPattern())
         return;
     const CEdProgram& from = current();

@@ -159,6 +159,9 @@ public:
     void accept();
 
 private:
+    //! "New" and "Copy"'s checks: below the most patterns and a cell still free; refused
+    //! with the message otherwise.
+    bool roomForAnotherPattern();
     void selectPattern(int index);
     void storePatternName();
     bool constrainAllows(std::int64_t width, std::int64_t height);

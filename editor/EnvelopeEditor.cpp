@@ -410,23 +410,24 @@ void EnvelopeEditor::rampSelection(std::int32_t from, std::int32_t to)
         afterTransform(rampRange(*e, selectionRange(), range(), from, to, kindClipboard()));
 }
 
-void EnvelopeEditor::resetSelection()
+void EnvelopeEditor::restoreSnapshot()
 {
     kindClipboard() = std::move(kindSnapshot());
     kindSnapshot().clear();
     if (CEdEnvelope* e = envelope())
         pasteNodes(*e, kindClipboard(), m_state.envelopeView().cursor, m_state.model().duration);
     m_state.setChanged();
+}
+
+void EnvelopeEditor::resetSelection()
+{
+    restoreSnapshot();
     takeSnapshot();
 }
 
 void EnvelopeEditor::cancelSelectionEdit()
 {
-    kindClipboard() = std::move(kindSnapshot());
-    kindSnapshot().clear();
-    if (CEdEnvelope* e = envelope())
-        pasteNodes(*e, kindClipboard(), m_state.envelopeView().cursor, m_state.model().duration);
-    m_state.setChanged();
+    restoreSnapshot();
 }
 
 void EnvelopeEditor::nudgeSelectionValues(int step)

@@ -148,6 +148,8 @@ private:
     void setUpKind(int kind);
     void finishDrag(int x);
     void takeSnapshot();
+    //! The range as the snapshot holds it: the snapshot moves into the clipboard and is pasted.
+    void restoreSnapshot();
     void afterTransform(TransformOutcome outcome);
 
     EditProgramState& m_state;
