@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -271,6 +272,7 @@ void EditProgramDialog::connectSignals()
         m_fields[f]->installEventFilter(this);
     }
     m_patternName->installEventFilter(this);
+    m_ok->installEventFilter(this);
     m_patterns->installEventFilter(this);
 
     connect(m_sound, &QPushButton::clicked, this, &EditProgramDialog::openSound);
@@ -369,9 +371,20 @@ bool EditProgramDialog::eventFilter(QObject* watched, QEvent* event)
         const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                             QApplication::focusWidget() != m_cancel;
         if (leaves && (watched == m_patternName ||
-                       std::find(m_fields.begin(), m_fields.end(), watched) != m_fields.end()))
-            leaveField(*static_cast<QLineEdit*>(watched));
+                       std::find(m_fields.begin(), m_fields.end(), watched) != m_fields.end())) {
+            const bool pressOnOk = reason == Qt::MouseFocusReason && QApplication::focusWidget() == m_ok;
+            if (!leaveField(*static_cast<QLineEdit*>(watched)) && pressOnOk)
+                m_refusedForOk = true;
+        }
     }
+    // The press on OK reaches the button after the focus change it caused: a click whose
+    // press brought a refusal up only shows the value put back, and must not close the dialog.
+    if (watched == m_ok && event->type() == QEvent::MouseButtonPress) {
+        m_okPressRefused = m_refusedForOk;
+        m_refusedForOk = false;
+    }
+    if (watched == m_ok && event->type() == QEvent::MouseButtonRelease && m_okPressRefused)
+        QTimer::singleShot(0, this, [this] { m_okPressRefused = false; });
     return QDialog::eventFilter(watched, event);
 }
 
@@ -454,6 +467,10 @@ void EditProgramDialog::followDuration(std::int32_t before)
 
 void EditProgramDialog::accept()
 {
+    if (m_okPressRefused) {
+        m_okPressRefused = false;
+        return;
+    }
     m_envelopes->leaveFields();
     // OK by Enter leaves no field: what was typed counts as if it had been left.
     QLineEdit* typed[kFieldCount + 1] = {m_patternName};

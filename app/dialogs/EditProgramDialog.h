@@ -122,6 +122,10 @@ private:
     //! The envelope area's operations, with its clipboards, for the dialog's life.
     std::unique_ptr<editor::EnvelopeEditor> m_envelopeEditor;
     bool m_refusing = false; // a refusal's message is up: focus changes are no leaving
+    // A press on OK that took the focus from a field whose text was refused: the click it
+    // begins answers the refusal and is no OK (see eventFilter).
+    bool m_okPressRefused = false;
+    bool m_refusedForOk = false;
 
     QLineEdit* m_programName = nullptr;
     std::array<QLineEdit*, kFieldCount> m_fields{};

@@ -318,6 +318,28 @@ TEST_F(EditProgramWindow, refusedTypingShowsTheMessageAndPutsThePreviousValueBac
     expectSameModel(*dialogModel, *sampleProgram());
 }
 
+TEST_F(EditProgramWindow, aClickOnOkThatRefusesTheTypedDurationLeavesTheDialogOpen)
+{
+    QLineEdit& duration = dialog.fieldEdit(EditField::Duration);
+    duration.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return duration.hasFocus(); }));
+    duration.selectAll();
+    QTest::keyClicks(&duration, QStringLiteral("61:00"));
+    // The press moves the focus to OK, which leaves the field: the refusal answers that
+    // click, so the user sees the old duration back before anything closes.
+    QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogBoxes.shown,
+              QStringList{QStringLiteral(
+                  "Please enter a duration in the format mm:ss\nin the range 00:30 to 60:00")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(duration.text(), "2:00");
+    EXPECT_TRUE(duration.hasFocus());
+    // The next click is the user's own choice of the old duration.
+    QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogModel->duration, 120000);
+}
+
 TEST_F(EditProgramWindow, okByEnterTakesTheTextOfTheFieldBeingTypedIn)
 {
     QLineEdit& columns = dialog.fieldEdit(EditField::Columns);
