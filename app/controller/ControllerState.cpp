@@ -34,11 +34,22 @@ ControllerState::Focus ControllerState::takeFocus()
 
 void ControllerState::play()
 {
+    enterRunning(true);
+}
+
+void ControllerState::pause()
+{
+    enterPaused(true);
+}
+
+void ControllerState::enterRunning(bool request)
+{
     stopTick();
     // Play after a pause resumes: the clock goes on from where it stood.
     if (!m_paused)
         show(0);
-    m_requests.requestPlay();
+    if (request)
+        m_requests.requestPlay();
     startTick();
     m_running = true;
     m_paused = false;
@@ -47,11 +58,12 @@ void ControllerState::play()
     changed();
 }
 
-void ControllerState::pause()
+void ControllerState::enterPaused(bool request)
 {
     if (!m_running || m_paused)
         return;
-    m_requests.requestPause();
+    if (request)
+        m_requests.requestPause();
     m_paused = true;
     m_playCaption = kResumeCaption;
     // The clock keeps ticking: while paused it asks for a repaint every second.
@@ -195,24 +207,12 @@ void ControllerState::setMidiSlider(int position)
 
 void ControllerState::syncRunning()
 {
-    stopTick();
-    if (!m_paused)
-        show(0);
-    startTick();
-    m_running = true;
-    m_paused = false;
-    m_playCaption = kStartCaption;
-    m_focus = Focus::StopButton;
-    changed();
+    enterRunning(false);
 }
 
 void ControllerState::syncPaused()
 {
-    if (!m_running || m_paused)
-        return;
-    m_paused = true;
-    m_playCaption = kResumeCaption;
-    changed();
+    enterPaused(false);
 }
 
 void ControllerState::syncStopped()

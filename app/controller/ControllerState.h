@@ -148,6 +148,11 @@ private:
     //! Open and New: the clock stops at 0:00, the view runs the flow, and the controller then
     //! shows what plays.
     void runFlow(void (ControllerRequests::*request)());
+    //! Play and the menu's play: the clock runs (from 0:00 unless paused), with the request
+    //! to the view sent when the controller's own Play asked, before the clock ticks.
+    void enterRunning(bool request);
+    //! Pause and the menu's pause, likewise.
+    void enterPaused(bool request);
     void startTick();
     void stopTick() { m_tickActive = false; }
     void show(std::int64_t ms);
