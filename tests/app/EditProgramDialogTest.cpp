@@ -1,5 +1,6 @@
 #include "dialogs/EditProgramDialog.h"
 
+#include "RecordingBoxes.h"
 #include "dialogs/DisplayPreview.h"
 #include "dialogs/EditorBoxPrompts.h"
 #include "dialogs/EnvelopeArea.h"
@@ -7,7 +8,6 @@
 #include "playback/ManualTimerService.h"
 #include "support/QtEnvironment.h"
 #include "widgets/AcceleratingUpDown.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,39 +30,6 @@ namespace {
 
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new test::QtEnvironment("editor_dialog_tests"));
-
-//! Keeps the texts of the boxes instead of showing them; questions are answered with the
-//! answers queued in ok (OK when none is left).
-class RecordingBoxes final : public app::MessageBoxes
-{
-public:
-    void warning(QWidget* /*parent*/, const QString& text) override { shown << text; }
-    void information(QWidget* /*parent*/, const QString& text) override { shown << text; }
-    bool question(QWidget* /*parent*/, const QString& text) override
-    {
-        shown << text;
-        return answer();
-    }
-    bool confirm(QWidget* /*parent*/, const QString& text) override
-    {
-        shown << text;
-        return answer();
-    }
-    void request(QWidget* /*parent*/, const QString& text) override { shown << text; }
-
-    QStringList shown;
-    std::deque<bool> ok;
-
-private:
-    bool answer()
-    {
-        if (ok.empty())
-            return true;
-        const bool a = ok.front();
-        ok.pop_front();
-        return a;
-    }
-};
 
 //! A program of three patterns with cells and envelopes, its sound following pattern 1.
 std::unique_ptr<editor::CEdDisplay> sampleProgram()
@@ -189,8 +156,8 @@ protected:
 
     std::unique_ptr<editor::CEdDisplay> dialogModel = sampleProgram();
     std::unique_ptr<editor::CEdDisplay> directModel = sampleProgram();
-    RecordingBoxes dialogBoxes;
-    RecordingBoxes directBoxes;
+    test::RecordingBoxes dialogBoxes;
+    test::RecordingBoxes directBoxes;
     app::EditorBoxPrompts dialogPrompts{dialogBoxes, nullptr};
     app::EditorBoxPrompts directPrompts{directBoxes, nullptr};
     editor::EditProgramState dialogState{*dialogModel, sampleSettings(), 0, dialogPrompts};

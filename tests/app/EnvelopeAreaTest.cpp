@@ -1,5 +1,6 @@
 #include "dialogs/EnvelopeArea.h"
 
+#include "RecordingBoxes.h"
 #include "dialogs/EditProgramDialog.h"
 #include "dialogs/EditSelectionDialog.h"
 #include "dialogs/EditorBoxPrompts.h"
@@ -9,7 +10,6 @@
 #include "editor/EnvelopeEditor.h"
 #include "playback/ManualTimerService.h"
 #include "widgets/AcceleratingUpDown.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,26 +29,6 @@
 using namespace glimra;
 
 namespace {
-
-class SilentBoxes final : public app::MessageBoxes
-{
-public:
-    void warning(QWidget*, const QString& text) override { shown << text; }
-    void information(QWidget*, const QString& text) override { shown << text; }
-    bool question(QWidget*, const QString& text) override
-    {
-        shown << text;
-        return true;
-    }
-    bool confirm(QWidget*, const QString& text) override
-    {
-        shown << text;
-        return true;
-    }
-    void request(QWidget*, const QString& text) override { shown << text; }
-
-    QStringList shown;
-};
 
 //! A program of 2:30 with two patterns whose envelopes have a few nodes each.
 std::unique_ptr<editor::CEdDisplay> sampleProgram()
@@ -156,8 +136,8 @@ protected:
 
     std::unique_ptr<editor::CEdDisplay> dialogModel = sampleProgram();
     std::unique_ptr<editor::CEdDisplay> directModel = sampleProgram();
-    SilentBoxes dialogBoxes;
-    SilentBoxes directBoxes;
+    test::RecordingBoxes dialogBoxes;
+    test::RecordingBoxes directBoxes;
     app::EditorBoxPrompts dialogPrompts{dialogBoxes, nullptr};
     app::EditorBoxPrompts directPrompts{directBoxes, nullptr};
     editor::EditProgramState dialogState{*dialogModel, {}, 130000, dialogPrompts};

@@ -1,8 +1,8 @@
 #include "dialogs/SoundDialog.h"
 
+#include "RecordingBoxes.h"
 #include "dialogs/EditorBoxPrompts.h"
 #include "editor/SoundSettingsState.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,14 +16,6 @@ using namespace glimra;
 using editor::SoundSettingsState;
 
 namespace {
-
-class NoticeBoxes final : public app::MessageBoxes
-{
-public:
-    void information(QWidget* /*parent*/, const QString& text) override { shown << text; }
-    void request(QWidget* /*parent*/, const QString& text) override { shown << text; }
-    QStringList shown;
-};
 
 editor::SoundSettings binauralOnPattern1()
 {
@@ -48,7 +40,7 @@ protected:
 
     void click(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2)); }
 
-    NoticeBoxes boxes;
+    test::RecordingBoxes boxes;
     app::EditorBoxPrompts prompts{boxes, nullptr};
     SoundSettingsState state;
     app::SoundDialog dialog{state};
