@@ -1,5 +1,6 @@
 // Reading and writing a large program: 14 patterns over a 64 x 64 grid with every cell
 // assigned, every envelope holding 20 000 nodes.
+#include "bench/LargeProgram.h"
 #include "model/Archive.h"
 #include "model/ProgramFile.h"
 
@@ -10,34 +11,9 @@ using namespace glimra::model;
 
 namespace {
 
-std::unique_ptr<CDisplay> largeProgram()
-{
-    constexpr int kPatterns = 14, kGrid = 64, kNodes = 20000, kDuration = 3600000;
-    auto display = std::make_unique<CDisplay>(DisplayHeader{.name = "Large",
-                                                            .duration = kDuration,
-                                                            .reserved1 = 1,
-                                                            .columns = kGrid,
-                                                            .rows = kGrid,
-                                                            .cellWidth = 16,
-                                                            .cellHeight = 16,
-                                                            .padding = 1});
-    for (int p = 0; p < kPatterns; ++p) {
-        auto program = std::make_unique<CProgram>("Pattern " + std::to_string(p), kDuration);
-        program->pattern = std::make_unique<CPattern>("Cells");
-        for (int cell = p; cell < kGrid * kGrid; cell += kPatterns)
-            program->pattern->addCell(cell % kGrid, cell / kGrid);
-        for (CEnvelope& e : program->envelopes)
-            for (int n = 0; n < kNodes; ++n)
-                e.addNode(static_cast<std::int32_t>(static_cast<std::int64_t>(n) * kDuration / (kNodes - 1)),
-                          50 + (n * 37) % 900);
-        display->appendProgram(std::move(program));
-    }
-    return display;
-}
-
 const CDisplay& program()
 {
-    static const auto display = largeProgram();
+    static const auto display = glimra::bench::largeProgram();
     return *display;
 }
 
