@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <system_error>
 
 #ifndef _WIN32
@@ -112,22 +111,12 @@ std::size_t MemorySource::read(char* data, std::size_t size)
 FileSource::FileSource(const std::filesystem::path& path) : m_path(path)
 {
     int error = 0;
-    m_file = openRegularFile(path, error);
+    m_file = openRegularFile(path, error, &m_size);
     if (m_file == nullptr)
         throw FileError::fromErrno(error, path);
     // The archive hands over 4 096-byte blocks; the file layer gathers them into fewer system
     // calls.
     std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
-    struct stat st
-    {
-    };
-    if (::fstat(::fileno(m_file), &st) != 0) {
-        const int err = errno;
-        std::fclose(m_file);
-        m_file = nullptr;
-        throw FileError::fromErrno(err, path);
-    }
-    m_size = static_cast<std::uint64_t>(st.st_size);
 }
 
 FileSource::~FileSource()

@@ -84,7 +84,7 @@ void syncFolder(const std::filesystem::path& folder)
 
 } // namespace
 
-std::FILE* openRegularFile(const std::filesystem::path& path, int& error)
+std::FILE* openRegularFile(const std::filesystem::path& path, int& error, std::uint64_t* size)
 {
     // Without O_NONBLOCK opening a FIFO waits for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -105,6 +105,8 @@ std::FILE* openRegularFile(const std::filesystem::path& path, int& error)
         ::close(fd);
         return nullptr;
     }
+    if (size != nullptr)
+        *size = static_cast<std::uint64_t>(st.st_size);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

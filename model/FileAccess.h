@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,8 +12,9 @@ namespace glimra::model {
 //! JSON files): it must be a regular file, which is checked on the opened file without ever
 //! blocking, so that a FIFO or a device is refused before anything is read from it.
 //! Returns the file opened for binary reading, or null with error set to an errno value
-//! (EINVAL for a path that is not a regular file, EISDIR for a folder).
-std::FILE* openRegularFile(const std::filesystem::path& path, int& error);
+//! (EINVAL for a path that is not a regular file, EISDIR for a folder). When size is given, it
+//! receives the file's size in bytes as it was opened.
+std::FILE* openRegularFile(const std::filesystem::path& path, int& error, std::uint64_t* size = nullptr);
 
 //! The file that writing path would replace, with every symbolic link followed, or an empty
 //! path with error set to an errno value when the write would be refused: something at the
