@@ -20,6 +20,11 @@ namespace glimra::playback {
 //! Rectangles of one colour (outline equal to fill, the usual case) are gathered and drawn
 //! together when the colours change, the batch is full or the adapter is destroyed; call
 //! flush() to draw them earlier.
+//!
+//! On a 32-bit image (a window's surface under the usual platforms, or an image) with nothing
+//! but a whole-pixel shift between the painter and the pixels, the boxes are written into the
+//! pixels directly, within the surface and its clip: the same pixels as the painter would
+//! give, at a fraction of its cost per box. Anything else goes through the painter.
 class QtPainter final : public Painter
 {
 public:
@@ -40,6 +45,20 @@ public:
     void flush();
 
 private:
+    //! The pixels of the painter's surface when boxes may be written into them directly.
+    struct Pixels
+    {
+        unsigned char* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        int dx = 0; // the shift from the painter's coordinates to the pixels'
+        int dy = 0;
+        std::vector<QRect> clip; // the parts that may be written, in pixels
+    };
+    //! Whether boxes may go straight into the surface's pixels now; fills m_pixels if so.
+    bool directPixels();
+    //! Writes boxes into m_pixels in the colours set, each as rectangle() draws it.
+    void writeBoxes(std::span<const QRect> boxes) const;
+
     QPainter& m_painter;
     QColor m_outline{128, 128, 128};
     QColor m_fill{128, 128, 128};
@@ -47,6 +66,7 @@ private:
     std::array<QRect, 256> m_batch;
     int m_batched = 0;
     std::vector<QRect> m_rects; // the boxes of one rectangles() call, kept for the next
+    Pixels m_pixels;            // kept, with its clip's storage, from one call to the next
 };
 
 } // namespace glimra::playback

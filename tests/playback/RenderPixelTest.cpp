@@ -3,6 +3,7 @@
 #include "playback/Renderer.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -223,5 +224,61 @@ TEST(RenderPixels, aKeptFrameDrawnAgainWholeOrByChangesMatchesThePlainPass)
         frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
         values.display = {};
         frame.expectSameAsPlainPass(*display, values, playback::FrameDraw::Changes);
+    }
+}
+
+TEST(RenderPixels, boxesWrittenStraightIntoASurfaceMatchThePaintersPixels)
+{
+    // A 32-bit surface takes the boxes directly; a 24-bit one goes through the painter. Both
+    // must end up with the same pixels, whatever the shift, the surface's own clip (as a
+    // window's paint has), the colours and the boxes' sizes, including boxes cut by the
+    // surface's edges and by the clip.
+    const Rect boxes[] = {{-3, -3, 4, 5}, {6, 2, 12, 9},    {13, 1, 14, 2}, {15, 3, 17, 5}, {18, 3, 21, 6},
+                          {1, 10, 9, 18}, {10, 11, 26, 22}, {22, 0, 30, 7}, {-5, 18, 2, 30}};
+    struct Case
+    {
+        const char* what;
+        QPoint shift;
+        QRegion clip; // empty: none
+        Rgb outline;
+        Rgb fill;
+    };
+    const QRegion twoParts = QRegion(2, 1, 9, 12) + QRegion(12, 8, 20, 40);
+    const Case cases[] = {
+        {"plain", {0, 0}, {}, {40, 90, 200}, {40, 90, 200}},
+        {"outlined", {0, 0}, {}, {128, 128, 128}, {250, 10, 10}},
+        {"shifted", {3, -2}, {}, {128, 128, 128}, {250, 10, 10}},
+        {"clipped", {0, 0}, twoParts, {128, 128, 128}, {250, 10, 10}},
+        {"shifted and clipped, plain", {-1, 2}, twoParts, {0, 200, 0}, {0, 200, 0}},
+    };
+    for (const Case& c : cases) {
+        QImage images[] = {QImage(24, 26, QImage::Format_RGB32), QImage(24, 26, QImage::Format_RGB888)};
+        for (QImage& image : images) {
+            image.fill(kBackground);
+            if (!c.clip.isEmpty())
+                image.paintEngine()->setSystemClip(c.clip);
+            QPainter qp(&image);
+            qp.translate(c.shift);
+            {
+                playback::QtPainter painter(qp);
+                painter.setColours(c.outline, c.fill);
+                painter.rectangles(boxes);
+                // One at a time too, in another colour, over the first ones.
+                painter.setColours(c.fill, c.outline);
+                painter.rectangle({4, 20, 9, 25});
+                painter.rectangle({-2, 6, 3, 9});
+            }
+            qp.end();
+            image.paintEngine()->setSystemClip({});
+        }
+        const QImage direct = images[0];
+        const QImage painted = images[1].convertToFormat(QImage::Format_RGB32);
+        int wrong = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                if (direct.pixel(x, y) != painted.pixel(x, y) && ++wrong <= 5)
+                    ADD_FAILURE() << c.what << ": pixel (" << x << ", " << y << ") is " << std::hex
+                                  << direct.pixel(x, y) << ", the painter gives " << painted.pixel(x, y);
+        EXPECT_EQ(wrong, 0) << c.what;
     }
 }
