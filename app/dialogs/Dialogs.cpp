@@ -4,13 +4,19 @@
 #include "dialogs/EditProgramDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/WelcomeDialog.h"
+#include "model/FileNames.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace glimra::app {
 
@@ -40,8 +46,7 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
         dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    Dialogs::rememberFolder(dialog.selectedFiles().constFirst());
-    return dialog.selectedFiles().constFirst();
+    return Dialogs::chosenFile(dialog);
 }
 
 } // namespace
@@ -67,6 +72,41 @@ void Dialogs::rememberFolder(const QString& chosenFile)
 void Dialogs::startInLastFolder(QFileDialog& dialog)
 {
     dialog.setDirectory(lastFolder());
+}
+
+QString Dialogs::chosenFile(const QFileDialog& dialog)
+{
+    const QString shown = dialog.selectedFiles().constFirst();
+    // The next dialog is opened on the folder as this one showed it.
+    rememberFolder(shown);
+    return fileSystemName(shown);
+}
+
+QString Dialogs::fileSystemName(const QString& shown)
+{
+    const QChar replacement(0xFFFD);
+    if (!shown.contains(replacement) || !shown.startsWith(QLatin1Char('/')))
+        return shown;
+    std::string path;
+    for (const QString& part : shown.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        std::string bytes = model::fileNameFromText(part.toStdU16String());
+        if (part.contains(replacement)) {
+            std::error_code error;
+            std::filesystem::directory_iterator entry(path.empty() ? std::string("/") : path, error);
+            int matches = 0;
+            for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+                const std::string name = entry->path().filename().native();
+                if (QFile::decodeName(QByteArray::fromStdString(name)) == part && ++matches == 1)
+                    bytes = name;
+            }
+            // None, or several names the dialog shows alike: nothing tells which one was meant.
+            if (error || matches != 1)
+                return shown;
+        }
+        path += '/';
+        path += bytes;
+    }
+    return QString::fromStdU16String(model::fileNameToText(path));
 }
 
 WelcomeAnswer Dialogs::welcome()

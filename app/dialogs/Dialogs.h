@@ -65,6 +65,15 @@ public:
     //! Opens dialog in lastFolder(); a file name proposed afterwards without a folder is taken
     //! in it.
     static void startInLastFolder(QFileDialog& dialog);
+    //! The file chosen in dialog, which must have one, as the program carries file names (see
+    //! model/FileNames.h), and remembers its folder for the next dialog.
+    static QString chosenFile(const QFileDialog& dialog);
+    //! The name of the file the user chose, given a full path as a Qt file dialog shows it.
+    //! Such a dialog reads every name as UTF-8 and turns the bytes of a name in another
+    //! encoding into U+FFFD, which names no file: each part of the path that holds one is
+    //! matched again against the names in its folder, and a part that matches exactly one
+    //! name takes that name's bytes. A path that cannot be matched so comes back unchanged.
+    static QString fileSystemName(const QString& shown);
 };
 
 } // namespace glimra::app

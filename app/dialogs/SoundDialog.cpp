@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "editor/SoundSettingsState.h"
 #include "model/Cp1252.h"
+#include "model/FileNames.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogUnits.h"
 
@@ -35,8 +36,7 @@ QString chooseMediaFile(QWidget* parent, const QString& filter, const QString& s
     dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    Dialogs::rememberFolder(dialog.selectedFiles().constFirst());
-    return dialog.selectedFiles().constFirst();
+    return Dialogs::chosenFile(dialog);
 }
 
 QLabel* labelFor(const char* text, QWidget* buddy, QWidget* parent)
@@ -209,11 +209,13 @@ void SoundDialog::browse(QLineEdit& field, const QString& filter, const QString&
     const QString chosen = m_chooseFile(this, filter, suffix);
     if (chosen.isEmpty())
         return;
-    field.setText(chosen);
+    // The chosen file's own bytes are stored, shown as any stored name is.
+    const std::string bytes = model::fileNameFromText(chosen.toStdU16String());
+    field.setText(mediaFileText(bytes));
     if (&field == m_oggFile)
-        m_state.setOggFile(mediaFileBytes(chosen));
+        m_state.setOggFile(bytes);
     else
-        m_state.setMidiFile(mediaFileBytes(chosen));
+        m_state.setMidiFile(bytes);
 }
 
 void SoundDialog::accept()

@@ -24,8 +24,7 @@ QString MidiImport::chooseMidiFile(QWidget* parent)
     dialog.setDefaultSuffix(QStringLiteral("mid"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    Dialogs::rememberFolder(dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
+    return Dialogs::chosenFile(dialog);
 }
 
 MidiImport::MidiImport(CGlimraView& view, MessageBoxes& boxes, FileChooser chooser)

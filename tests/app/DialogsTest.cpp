@@ -5,6 +5,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/WelcomeDialog.h"
+#include "model/FileNames.h"
 #include "shell/DesktopIntegration.h"
 #include "support/OnNextModal.h"
 #include "widgets/CStaticLink.h"
@@ -31,6 +32,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QWhatsThis>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -376,6 +379,58 @@ TEST(Dialogs, fileDialogsStartInTheFolderOfTheLastFileChosen)
     EXPECT_EQ(openedIn.size(), 2);
     EXPECT_NE(openedIn.value(0), QDir(QDir::currentPath()).canonicalPath());
     EXPECT_EQ(openedIn.value(1), QDir(second.path()).canonicalPath());
+}
+
+TEST(Dialogs, aFileChosenUnderANameInAnotherEncodingKeepsItsBytes)
+{
+    // Qt's file dialogs read every name as UTF-8, so a Latin-1 name comes back with U+FFFD
+    // in it; the program must still open the very file the user picked.
+    const QTemporaryDir root;
+    const std::string base = QFile::encodeName(root.path()).toStdString();
+    const std::string folder = base + "/Caf\xe9";
+    const std::string file = folder + "/\xe9t\xe9.glm";
+    std::filesystem::create_directory(folder);
+    std::ofstream(file) << "x";
+    // Two names that the dialog shows alike: which one was picked cannot be told.
+    std::ofstream(folder + "/a\xe8.glm") << "x";
+    std::ofstream(folder + "/a\xe9.glm") << "x";
+    const auto shown = [](const std::string& bytes) {
+        return QFile::decodeName(QByteArray::fromStdString(bytes));
+    };
+    const auto carried = [](const std::string& bytes) {
+        return QString::fromStdU16String(model::fileNameToText(bytes));
+    };
+    ASSERT_TRUE(shown(file).contains(QChar(0xFFFD)));
+
+    struct Case
+    {
+        QString given;
+        QString expected;
+    };
+    const Case cases[] = {
+        {shown(file), carried(file)},
+        {shown(folder + "/new.glm"), carried(folder + "/new.glm")}, // a new name typed in that folder
+        {shown(folder + "/a\xe9.glm"), shown(folder + "/a\xe9.glm")},
+        {shown(folder + "/missing\xe9.glm"), shown(folder + "/missing\xe9.glm")},
+        {QStringLiteral("/tmp/plain.glm"), QStringLiteral("/tmp/plain.glm")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::Dialogs::fileSystemName(c.given), c.expected) << c.given.toStdString();
+
+    test::OnNextModal answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        // The dialog itself cannot go into a folder so named; it lists such a file, though.
+        dialog->setDirectory(root.path());
+        dialog->selectFile(shown("\xe9t\xe9.glm"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::ofstream(base + "/\xe9t\xe9.glm") << "x";
+    const QString chosen = app::Dialogs().openFileName(nullptr);
+    EXPECT_EQ(model::fileNameFromText(chosen.toStdU16String()), base + "/\xe9t\xe9.glm");
+    std::filesystem::remove(base + "/\xe9t\xe9.glm");
+    // Qt cannot remove what it cannot name.
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ScreenFit, theWelcomeAndAboutBoxesShowAllTheirTextOnA1280By800ScreenAtEveryScale)
