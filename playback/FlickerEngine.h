@@ -144,7 +144,8 @@ public:
     bool displayStop(const model::CDisplay& display);
 
     //! Program time in ms: now minus start time while playing, pause time minus start time
-    //! while paused, else 0; 0 too while a start or resume still holds the display back.
+    //! while paused, else 0; 0 too while a held-back start has not reached program time 0
+    //! (after a held-back resume it reads the pause's time less the hold still to come).
     //! Any thread.
     std::int32_t elapsedProgramTime(const model::CDisplay& display) const;
 

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <pa_linux_alsa.h>
 #include <portaudio.h>
+#if __has_include(<pa_linux_alsa.h>)
+#include <pa_linux_alsa.h>
+#define GLIMRA_PORTAUDIO_ALSA 1
+#endif
 #include <thread>
 
 namespace glimra::sound {
@@ -131,9 +134,11 @@ bool PortAudioOutput::open(const StreamParameters& params, AudioSource& source)
     // On ALSA the callbacks run on a thread of the library's own, at normal priority unless
     // asked: with every core busy it is then late often enough to run the device dry. Where
     // the user may (real-time limits, a real-time kit), it runs before ordinary threads.
+#ifdef GLIMRA_PORTAUDIO_ALSA
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
     if (api != nullptr && api->type == paALSA)
         PaAlsa_EnableRealtimeScheduling(stream, 1);
+#endif
     m_stream = stream;
     return true;
 }

@@ -14,10 +14,12 @@ class PortAudioOutput : public AudioOutput
 {
 public:
     //! Latency asked of the device for every stream, in seconds, unless its own figure for
-    //! steady playback is larger: room for the callbacks to be late by a few scheduler
-    //! periods on a machine whose every core is busy, where the device's own figure (about
-    //! 35 ms through the PulseAudio plug-in) runs dry every few seconds.
-    static constexpr double kSuggestedLatency = 0.100;
+    //! steady playback is larger. On a two-core machine with every core busy (load 8 to 9)
+    //! the device's own figure (about 35 ms through the PulseAudio plug-in) and 100 ms both
+    //! ran dry every few seconds, even with the callbacks at real-time priority; 250 ms did
+    //! not. The stream's start is not delayed by it (the light follows the measured start),
+    //! but a stop that lets the stream play out waits up to this long.
+    static constexpr double kSuggestedLatency = 0.250;
 
     //! What the callbacks of this output's streams have seen since it was made; any thread.
     struct Statistics
