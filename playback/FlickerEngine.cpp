@@ -15,6 +15,15 @@ std::atomic<std::int32_t> g_guardWord{kGuardAlive};
 // The period the display asks of the timer service while it plays.
 constexpr std::uint32_t kTimerPeriod = 1;
 
+// Program time in ms from a clock difference (now or the pause time, minus the start time).
+// The clock wraps, so the difference is taken modulo 2^32; a start time still ahead, while
+// the light is held back for the sound's output latency, reads as program time 0.
+std::int32_t programTimeOf(std::uint32_t clockDifference)
+{
+    const auto t = static_cast<std::int32_t>(clockDifference);
+    return t < 0 ? 0 : t;
+}
+
 } // namespace
 
 //! The run-time state of one pattern program's flicker timer. The timer thread writes it and
@@ -76,6 +85,9 @@ struct FlickerEngine::DisplayRecord
     std::atomic<bool> playing{false};
     std::atomic<bool> paused{false};
     std::atomic<bool> timerPeriodHeld{false};
+    std::atomic<bool> starting{false};
+    std::atomic<TimerId> holdTimer{0}; // ends a held-back start; 0 for none
+    FlickerEngine* engine = nullptr;
 
     DisplayState snapshot() const
     {
@@ -83,7 +95,8 @@ struct FlickerEngine::DisplayRecord
                 .pauseTime = pauseTime.load(),
                 .playing = playing.load(),
                 .paused = paused.load(),
-                .timerPeriodHeld = timerPeriodHeld.load()};
+                .timerPeriodHeld = timerPeriodHeld.load(),
+                .starting = starting.load()};
     }
 };
 
@@ -109,9 +122,11 @@ FlickerEngine::~FlickerEngine()
 {
     for (auto& [program, run] : m_programs)
         stopRecord(*run);
-    for (auto& [display, run] : m_displays)
+    for (auto& [display, run] : m_displays) {
+        endHold(*run);
         if (run->timerPeriodHeld.exchange(false))
             m_timers.endPeriod(kTimerPeriod);
+    }
 }
 
 FlickerEngine::ProgramRecord& FlickerEngine::recordOf(const CProgram& program)
@@ -134,8 +149,10 @@ FlickerEngine::DisplayRecord& FlickerEngine::recordOf(const CDisplay& display)
 {
     std::lock_guard registry(m_registryLock);
     auto& slot = m_displays[&display];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<DisplayRecord>();
+        slot->engine = this;
+    }
     return *slot;
 }
 
@@ -152,11 +169,11 @@ void FlickerEngine::announce(const CProgram& program, bool on) const
         observer->phaseShown(program, on);
 }
 
-bool FlickerEngine::programStart(const CProgram& program)
+bool FlickerEngine::programStart(const CProgram& program, std::uint32_t holdMs)
 {
     ProgramRecord& run = recordOf(program);
     if (run.paused.load())
-        return programResume(program);
+        return programResume(program, holdMs);
     stopRecord(run);
 
     std::lock_guard lock(run.lock);
@@ -166,10 +183,10 @@ bool FlickerEngine::programStart(const CProgram& program)
     run.period.store(period);
     const std::uint32_t delay = armedDelay(phaseLength(period, on));
     run.sampleColours(0);
-    run.startTime.store(m_timers.now());
+    run.startTime.store(m_timers.now() + holdMs);
     run.pauseTime.store(0);
     run.phaseLength.store(delay);
-    const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
+    const TimerId id = m_timers.oneShot(holdMs + delay, &flickerStep, &run);
     if (id == 0) {
         changed();
         return false;
@@ -207,7 +224,7 @@ bool FlickerEngine::programPause(const CProgram& program)
     return true;
 }
 
-bool FlickerEngine::programResume(const CProgram& program)
+bool FlickerEngine::programResume(const CProgram& program, std::uint32_t holdMs)
 {
     ProgramRecord* found = findRecord(program);
     if (found == nullptr)
@@ -216,11 +233,10 @@ bool FlickerEngine::programResume(const CProgram& program)
     std::lock_guard lock(run.lock);
     if (!run.paused.load())
         return true;
-    const std::uint32_t now = m_timers.now();
-    const std::uint32_t start = run.startTime.load() + (now - run.pauseTime.load());
+    const std::int32_t t = programTimeOf(run.pauseTime.load() - run.startTime.load());
+    const std::uint32_t start = m_timers.now() + holdMs - static_cast<std::uint32_t>(t);
     run.startTime.store(start);
     run.pauseTime.store(0);
-    const auto t = static_cast<std::int32_t>(now - start);
     const std::int32_t period = program.envelope(model::kFlicker).valueAt(t);
     run.period.store(period);
     // The first phase's length comes from the flag as it stood at the pause; the flag itself
@@ -230,7 +246,7 @@ bool FlickerEngine::programResume(const CProgram& program)
     const bool on = program.reverse != 0;
     run.on.store(on);
     run.phaseLength.store(delay);
-    const TimerId id = m_timers.oneShot(delay, &flickerStep, &run);
+    const TimerId id = m_timers.oneShot(holdMs + delay, &flickerStep, &run);
     if (id == 0) {
         changed();
         return false;
@@ -276,7 +292,7 @@ void FlickerEngine::flickerStep(TimerId id, void* user)
     // A stop took the id out before this step got the lock: the chain is over.
     if (run.timerId.load() != id)
         return;
-    const auto t = static_cast<std::int32_t>(engine.m_timers.now() - run.startTime.load());
+    const std::int32_t t = programTimeOf(engine.m_timers.now() - run.startTime.load());
 
     if (t > program.duration) {
         if (FlickerObserver* observer = engine.m_observer.load(std::memory_order_relaxed))
@@ -306,7 +322,7 @@ void FlickerEngine::flickerStep(TimerId id, void* user)
     engine.announce(program, !on);
 }
 
-bool FlickerEngine::displayStart(const CDisplay& display)
+bool FlickerEngine::displayStart(const CDisplay& display, std::uint32_t holdMs)
 {
     DisplayRecord& run = recordOf(display);
     if (m_timers.beginPeriod(kTimerPeriod))
@@ -314,14 +330,43 @@ bool FlickerEngine::displayStart(const CDisplay& display)
     for (const auto& program : display.programs) {
         if (program->isMuted())
             continue;
-        if (!programStart(*program))
+        if (!programStart(*program, holdMs))
             return false;
     }
     run.playing.store(true);
     run.paused.store(false);
-    run.startTime.store(m_timers.now());
+    run.startTime.store(m_timers.now() + holdMs);
+    endHold(run);
+    if (holdMs > 0) {
+        // Shown stopped until program time 0; a refused timer shows it at once instead.
+        run.starting.store(true);
+        const TimerId id = m_timers.oneShot(holdMs, &startReached, &run);
+        run.holdTimer.store(id);
+        if (id == 0)
+            run.starting.store(false);
+    }
     changed();
     return true;
+}
+
+void FlickerEngine::startReached(TimerId id, void* user)
+{
+    if (guardWord() != kGuardAlive || id == 0)
+        return;
+    auto& run = *static_cast<DisplayRecord*>(user);
+    // A pause or stop took the id out first: it has ended the hold itself.
+    TimerId expected = id;
+    if (!run.holdTimer.compare_exchange_strong(expected, 0))
+        return;
+    run.starting.store(false);
+    run.engine->changed();
+}
+
+void FlickerEngine::endHold(DisplayRecord& run)
+{
+    run.starting.store(false);
+    if (const TimerId id = run.holdTimer.exchange(0))
+        m_timers.kill(id);
 }
 
 bool FlickerEngine::displayPause(const CDisplay& display)
@@ -329,6 +374,7 @@ bool FlickerEngine::displayPause(const CDisplay& display)
     DisplayRecord* run = findRecord(display);
     if (run == nullptr || !run->playing.load() || run->paused.load())
         return true;
+    endHold(*run);
     for (const auto& program : display.programs)
         if (!programPause(*program))
             return false;
@@ -338,18 +384,18 @@ bool FlickerEngine::displayPause(const CDisplay& display)
     return true;
 }
 
-bool FlickerEngine::displayResume(const CDisplay& display)
+bool FlickerEngine::displayResume(const CDisplay& display, std::uint32_t holdMs)
 {
     DisplayRecord* run = findRecord(display);
     if (run == nullptr || !run->paused.load())
         return true;
     for (const auto& program : display.programs)
-        if (!programResume(*program))
+        if (!programResume(*program, holdMs))
             return false;
     run->playing.store(true);
     run->paused.store(false);
-    const std::uint32_t now = m_timers.now();
-    run->startTime.store(run->startTime.load() + (now - run->pauseTime.load()));
+    const std::int32_t t = programTimeOf(run->pauseTime.load() - run->startTime.load());
+    run->startTime.store(m_timers.now() + holdMs - static_cast<std::uint32_t>(t));
     run->pauseTime.store(0);
     changed();
     return true;
@@ -361,6 +407,7 @@ bool FlickerEngine::displayStop(const CDisplay& display)
         programStop(*program);
     // A display without a record has never started: it is stopped already.
     if (DisplayRecord* run = findRecord(display)) {
+        endHold(*run);
         run->playing.store(false);
         run->paused.store(false);
         if (run->timerPeriodHeld.exchange(false))
@@ -377,8 +424,8 @@ std::int32_t FlickerEngine::elapsedProgramTime(const CDisplay& display) const
     if (!run.playing)
         return 0;
     if (run.paused)
-        return static_cast<std::int32_t>(run.pauseTime - run.startTime);
-    return static_cast<std::int32_t>(m_timers.now() - run.startTime);
+        return programTimeOf(run.pauseTime - run.startTime);
+    return programTimeOf(m_timers.now() - run.startTime);
 }
 
 void FlickerEngine::setStartTime(const CDisplay& display, std::uint32_t clockMs)

@@ -118,28 +118,35 @@ public:
     //! Program operations; user interface thread. Each returns success or failure.
     //! Start samples the envelopes at program time 0 and arms the first phase; a paused
     //! program is resumed instead. Fails, leaving it not running, when no timer is given.
-    bool programStart(const model::CProgram& program);
+    //! holdMs (ms) holds the program back: its program time 0 comes that much after now,
+    //! and its first phase lasts that much longer, so that the light meets a sound still on
+    //! its way through the audio device.
+    bool programStart(const model::CProgram& program, std::uint32_t holdMs = 0);
     //! Stops a running program and notes the pause time; no change if not running or paused.
     //! A pattern whose time runs out while it is paused is stopped by its end notice and
     //! stays idle (resume leaves it alone).
     bool programPause(const model::CProgram& program);
-    //! Continues a paused program at the program time of its pause, from its first phase.
-    //! Fails, leaving it paused, when no timer is given.
-    bool programResume(const model::CProgram& program);
+    //! Continues a paused program at the program time of its pause, from its first phase,
+    //! reached holdMs ms from now. Fails, leaving it paused, when no timer is given.
+    bool programResume(const model::CProgram& program, std::uint32_t holdMs = 0);
     //! Kills the pending timer; after this no step of the program runs. Values, phase flag
     //! and start time stay. Also called on the timer thread by the end-of-pattern notice.
     bool programStop(const model::CProgram& program);
 
     //! Display operations; user interface thread. Start requests the 1 ms timer period and
     //! starts every unmuted program in order, stopping at the first failure (then the
-    //! display is not marked playing).
-    bool displayStart(const model::CDisplay& display);
+    //! display is not marked playing). Start and resume hold the display back by holdMs ms
+    //! as programStart does; a held-back start reads as starting (drawn as stopped) until
+    //! then.
+    bool displayStart(const model::CDisplay& display, std::uint32_t holdMs = 0);
     bool displayPause(const model::CDisplay& display);
-    bool displayResume(const model::CDisplay& display);
+    bool displayResume(const model::CDisplay& display, std::uint32_t holdMs = 0);
     bool displayStop(const model::CDisplay& display);
 
     //! Program time in ms: now minus start time while playing, pause time minus start time
-    //! while paused, else 0. Any thread.
+    //! while paused, else 0; 0 too while a held-back start has not reached program time 0
+    //! (after a held-back resume it reads the pause's time less the hold still to come).
+    //! Any thread.
     std::int32_t elapsedProgramTime(const model::CDisplay& display) const;
 
     //! A jump in program time; user interface thread. Sets the start time (clock ms) of the
@@ -191,6 +198,11 @@ private:
     DisplayRecord* findRecord(const model::CDisplay& display) const;
 
     static void flickerStep(TimerId id, void* user);
+    //! A held-back start has reached program time 0: the display shows its colours. Timer
+    //! thread.
+    static void startReached(TimerId id, void* user);
+    //! Ends a held-back start early (pause, stop, restart). User interface thread.
+    void endHold(DisplayRecord& run);
     void stopRecord(ProgramRecord& run);
     void announce(const model::CProgram& program, bool on) const;
     //! Counts a change, after the values it changed have been stored. Any thread.

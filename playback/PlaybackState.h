@@ -35,6 +35,8 @@ struct DisplayState
     bool playing = false;
     bool paused = false;
     bool timerPeriodHeld = false; // the 1 ms timer period is requested for it
+    //! Started, but held back until its sound is heard: drawn as stopped until program time 0.
+    bool starting = false;
 };
 
 //! Read-only questions about what plays: the flicker engine answers them for the displays and

@@ -117,9 +117,10 @@ void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
         return;
     const Point origin = displayOrigin(*display, placement);
     // A display that failed part-way through its start is not marked playing and is drawn
-    // stopped, although some of its patterns run.
+    // stopped, although some of its patterns run; one held back at its start until its sound
+    // is heard is drawn stopped until then.
     const DisplayState run = state.displayState(*display);
-    const bool coloured = run.playing || run.paused;
+    const bool coloured = (run.playing && !run.starting) || run.paused;
 
     for (const auto& program : display->programs) {
         const model::CPattern* pattern = program->pattern.get();
@@ -250,7 +251,7 @@ void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
     // Overlapping boxes must all be drawn again, in order, for any change.
     const bool changesOnly = draw == FrameDraw::Changes && layout.boxesApart();
     const DisplayState run = state.displayState(*display);
-    const bool coloured = run.playing || run.paused;
+    const bool coloured = (run.playing && !run.starting) || run.paused;
 
     for (std::size_t i = 0; i < display->programs.size(); ++i) {
         const model::CProgram& program = *display->programs[i];

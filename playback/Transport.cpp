@@ -74,7 +74,7 @@ bool Transport::start()
     const std::int32_t interval = m_refreshInterval > 0 ? m_refreshInterval : kDefaultRefreshInterval;
     m_sound->StartSound();
     m_finished.store(0);
-    m_engine.displayStart(*m_display);
+    m_engine.displayStart(*m_display, soundLatency());
     startRepaint(static_cast<std::uint32_t>(interval));
     if (m_repaintTimer == 0) {
         m_host.showMessage({report::Cause::NoTimer, {}});
@@ -98,7 +98,7 @@ bool Transport::resume()
     if (m_display == nullptr)
         return false;
     m_sound->ResumeSound();
-    m_engine.displayResume(*m_display);
+    m_engine.displayResume(*m_display, soundLatency());
     startRepaint(kResumeRepaintInterval);
     return true;
 }
@@ -123,7 +123,10 @@ void Transport::jumpTo(std::int32_t seconds)
         return;
     const std::uint32_t offset = static_cast<std::uint32_t>(seconds) * 1000u;
     const auto programTime = static_cast<std::int32_t>(offset);
-    const std::uint32_t start = (run.paused ? run.pauseTime : m_timers.now()) - offset;
+    // Playing, the light stays behind the device's clock by the sound's latency, as it has
+    // since the sound started: the new program time is reached that much from now.
+    const std::uint32_t now = m_timers.now() + soundLatency();
+    const std::uint32_t start = (run.paused ? run.pauseTime : now) - offset;
     m_engine.setStartTime(*m_display, start);
 
     if (run.paused) {
@@ -135,7 +138,7 @@ void Transport::jumpTo(std::int32_t seconds)
     }
     if (m_sound->isPrepared()) {
         // The sound sources read the new program time as pause time minus start time.
-        m_engine.setPauseTime(*m_display, m_timers.now());
+        m_engine.setPauseTime(*m_display, now);
         if (m_display->soundOptions & model::kSoundOgg)
             m_sound->restartOggAt(programTime);
         if (m_display->soundOptions & model::kSoundMidi)
@@ -154,7 +157,15 @@ std::int32_t Transport::pausedProgramTime() const
     if (m_display == nullptr)
         return 0;
     const DisplayState run = m_engine.displayState(*m_display);
-    return static_cast<std::int32_t>(run.pauseTime - run.startTime);
+    const auto t = static_cast<std::int32_t>(run.pauseTime - run.startTime);
+    // Paused before a held-back start was reached: nothing has been shown yet.
+    return t < 0 ? 0 : t;
+}
+
+std::uint32_t Transport::soundLatency() const
+{
+    const std::int32_t ms = m_sound->outputLatencyMs();
+    return ms > 0 ? static_cast<std::uint32_t>(ms) : 0u;
 }
 
 bool Transport::isPlaying() const

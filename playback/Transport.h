@@ -21,6 +21,11 @@ namespace glimra::playback {
 //! the periodic repaint, the end of patterns and jumps in program time. The view owns it;
 //! every operation but the timer callbacks runs on the user interface thread. Its flicker
 //! engine holds the run-time state of the current display and its patterns.
+//!
+//! Sound and light start together, but the sound is heard only once it has passed through
+//! the audio device's buffers: every start, resume and jump while playing therefore holds
+//! the light back by the sound's output latency, and a flicker flip shows when the sound of
+//! the same program time is heard.
 class Transport final : private PatternEndListener
 {
 public:
@@ -64,7 +69,8 @@ public:
     //! Program time in ms of the current display; 0 without one. Any thread.
     std::int32_t elapsedProgramTime() const;
     //! Program time in ms at the current display's last pause: its pause time minus its start
-    //! time, the clock's wrap included; 0 without a display. User interface thread.
+    //! time, the clock's wrap included; 0 without a display, and 0 for a pause that came
+    //! before a held-back start was reached. User interface thread.
     std::int32_t pausedProgramTime() const;
     bool isPlaying() const;
     bool isPaused() const;
@@ -89,6 +95,9 @@ private:
     //! asks the host to stop the program. Called on the timer thread by the flicker step.
     void endOfPattern(const model::CProgram& program) override;
 
+    //! The sound's output latency (ms) by which starts, resumes and jumps hold the light
+    //! back.
+    std::uint32_t soundLatency() const;
     static void repaintTick(TimerId id, void* user);
     void startRepaint(std::uint32_t periodMs);
     void killRepaint();

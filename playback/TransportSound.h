@@ -30,6 +30,12 @@ public:
     virtual bool restartOggAt(std::int32_t programMs) = 0;
     //! A jump while playing: move MIDI playback to programMs (ms of program time) and play on.
     virtual bool restartMidiAt(std::int32_t programMs) = 0;
+
+    //! ms from a source being started (or resumed, or moved by a jump) to its sound leaving
+    //! the audio device: the transport holds the light back by as much, so that a flicker
+    //! flip and the sound of the same program time reach the user together. 0 when nothing
+    //! plays.
+    virtual std::int32_t outputLatencyMs() const { return 0; }
 };
 
 } // namespace glimra::playback

@@ -43,6 +43,11 @@ public:
 
     //! The library's text for the last failure of any call above.
     virtual std::string errorText() const = 0;
+
+    //! Seconds from the return of the last start() to the first frame of the source leaving
+    //! the device; 0 while no stream is open, and for outputs that cannot tell. The light is
+    //! held back by it so that light and sound meet. User interface thread.
+    virtual double outputLatency() const { return 0.0; }
 };
 
 } // namespace glimra::sound

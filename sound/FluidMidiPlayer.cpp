@@ -198,6 +198,11 @@ void FluidMidiPlayer::close()
     closeDevice();
 }
 
+double FluidMidiPlayer::outputLatency() const
+{
+    return m_open ? m_output.outputLatency() : 0.0;
+}
+
 void FluidMidiPlayer::closeDevice()
 {
     if (m_open || m_output.isOpen()) {

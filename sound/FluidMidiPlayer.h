@@ -78,6 +78,8 @@ public:
     bool stop() override;
     //! Closes the file and the stream.
     void close() override;
+    //! The open stream's output latency in seconds; 0 with no file open.
+    double outputLatency() const override;
 
     //! A notice posted through the host has reached the user interface thread.
     //! `programPlaying` is whether the window's program is playing and not paused. Aborted,

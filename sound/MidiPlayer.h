@@ -30,6 +30,10 @@ public:
     virtual bool stop() = 0;
     //! Closes the file and the device.
     virtual void close() = 0;
+
+    //! Seconds from a start or resume to the sound leaving the device, as its output reports
+    //! it; 0 with no file open.
+    virtual double outputLatency() const { return 0.0; }
 };
 
 } // namespace glimra::sound

@@ -2,13 +2,46 @@
 
 #include "sound/AudioOutput.h"
 
+#include <atomic>
+#include <cstdint>
+
+struct PaStreamCallbackTimeInfo;
+
 namespace glimra::sound {
 
 //! The wave output stream on the default output device of PortAudio v19.
 class PortAudioOutput : public AudioOutput
 {
 public:
-    PortAudioOutput() = default;
+    //! Latency asked of the device for every stream, in seconds, unless its own figure for
+    //! steady playback is larger. On a two-core machine with every core busy (load 8 to 9)
+    //! the device's own figure (about 35 ms through the PulseAudio plug-in) and 100 ms both
+    //! ran dry every few seconds, even with the callbacks at real-time priority; 250 ms did
+    //! not. The stream's start is not delayed by it (the light follows the measured start),
+    //! but a stop that lets the stream play out waits up to this long.
+    static constexpr double kSuggestedLatency = 0.250;
+
+    //! What the callbacks of this output's streams have seen since it was made; any thread.
+    struct Statistics
+    {
+        std::uint64_t callbacks = 0;
+        //! Callbacks told that the device ran out of sound before them: a gap was heard.
+        std::uint64_t underflows = 0;
+        //! The same in the first two callbacks after a start, when the device's buffer was
+        //! still empty: no gap in any sound.
+        std::uint64_t startUnderflows = 0;
+        //! Seconds from a callback to the device playing its first frame, as the library
+        //! timed it: the smallest and largest seen; both 0 before the first callback.
+        double minCallbackLatency = 0.0;
+        double maxCallbackLatency = 0.0;
+        //! Seconds from the return of the last start() to its first frame leaving the
+        //! device; 0 before.
+        double startLatency = 0.0;
+    };
+
+    //! `name` (a static text, borrowed) labels the statistics printed at close when the
+    //! environment has GLIMRA_AUDIO_STATS set.
+    explicit PortAudioOutput(const char* name = "wave") : m_name(name) {}
     //! Closes a stream left open and releases the library if this object brought it up.
     ~PortAudioOutput() override;
     PortAudioOutput(const PortAudioOutput&) = delete;
@@ -18,6 +51,8 @@ public:
     //! terminal (see AudioLibraryChatter). UI thread.
     bool initialize() override;
     void terminate() override;
+    //! Opens the stream on the default output device with the latency chosen by
+    //! suggestedLatency(). UI thread.
     bool open(const StreamParameters& params, AudioSource& source) override;
     bool isOpen() const override { return m_stream != nullptr; }
     bool start() override;
@@ -25,14 +60,48 @@ public:
     bool abort() override;
     bool close() override;
     std::string errorText() const override { return m_error; }
+    //! Seconds from the return of the last start() to the first frame of that start leaving
+    //! the device, found from the first callback, which start() waits for: the time the
+    //! library gives that callback's buffer to reach the device, less the time since. Before
+    //! the first start of an open stream, the library's reported output latency. UI thread.
+    double outputLatency() const override;
+
+    //! The latency (s) asked for a device whose figure for steady playback is
+    //! `deviceHighLatency` (s): kSuggestedLatency or the device's, whichever is larger.
+    //! GLIMRA_AUDIO_LATENCY_MS in the environment replaces kSuggestedLatency, for measuring.
+    static double suggestedLatency(double deviceHighLatency);
+
+    //! Counts since this output was made. Any thread.
+    Statistics statistics() const;
 
 private:
     bool check(int paError);
+    double reportedLatency() const;
+    static int streamCallback(const void* input, void* output, unsigned long frames,
+                              const PaStreamCallbackTimeInfo* time, unsigned long flags, void* user);
 
+    const char* m_name;
     void* m_stream = nullptr; // PaStream
     AudioSource* m_source = nullptr;
     bool m_initialized = false;
     std::string m_error;
+
+    // The first callback after a start stores when it ran and how far its buffer was from
+    // the device, then sets m_firstSeen (release); start() waits for it.
+    std::atomic<bool> m_firstSeen{true};
+    std::atomic<std::int64_t> m_firstCallbackNs{0}; // CLOCK_MONOTONIC
+    std::atomic<double> m_firstDacDelay{0.0};       // s
+    std::int64_t m_startNs = 0;                     // CLOCK_MONOTONIC at the last start()
+    double m_startLatency = -1.0;                   // s; below 0 before the first start
+
+    // Written by the audio thread only; relaxed, as readers take a snapshot.
+    std::atomic<std::uint64_t> m_callbacks{0};
+    std::atomic<std::uint64_t> m_underflows{0};
+    std::atomic<std::uint64_t> m_startUnderflows{0};
+    std::atomic<std::uint32_t> m_callbacksSinceStart{0};
+    std::atomic<std::int64_t> m_minLatencyUs{0};
+    std::atomic<std::int64_t> m_maxLatencyUs{0};
+    std::atomic<std::int64_t> m_lastStartLatencyUs{0};
 };
 
 } // namespace glimra::sound

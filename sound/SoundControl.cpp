@@ -8,6 +8,9 @@
 #include "sound/SoundHost.h"
 #include "sound/VolumeService.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace glimra::sound {
 
 SoundControl::WaveSource SoundControl::waveSourceFor(std::int32_t soundOptions)
@@ -249,6 +252,19 @@ bool SoundControl::restartMidiAt(std::int32_t programMs)
     if (!isPrepared() || !m_preparedMidi)
         return false;
     return m_midi.resumeAt(static_cast<std::uint32_t>(programMs));
+}
+
+std::int32_t SoundControl::outputLatencyMs() const
+{
+    if (!isPrepared())
+        return 0;
+    double seconds = 0.0;
+    const bool wavePlays = m_preparedSource == WaveSource::Ogg || m_preparedSource == WaveSource::Binaural;
+    if (wavePlays && m_output.isOpen())
+        seconds = m_output.outputLatency();
+    if (m_preparedMidi)
+        seconds = std::max(seconds, m_midi.outputLatency());
+    return static_cast<std::int32_t>(std::lround(seconds * 1000.0));
 }
 
 bool SoundControl::startWave()

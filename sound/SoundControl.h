@@ -77,6 +77,9 @@ public:
     //! The playing program jumped to `programMs` ms of program time: MIDI plays on from
     //! there. Does nothing unless MIDI was prepared.
     bool restartMidiAt(std::int32_t programMs) override;
+    //! The larger output latency, in whole ms, of the prepared sources: the wave output (a
+    //! binaural tone or Ogg music) and the MIDI player. 0 when nothing is prepared.
+    std::int32_t outputLatencyMs() const override;
     //! As the view is destroyed: puts back the volumes found at start, closes the stream,
     //! releases the library and closes the Ogg file.
     void ShutdownSound();

@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fluidsynth.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 namespace {
@@ -49,7 +50,12 @@ template <class Function> void find(void* library, const char* name, Function& f
     X(Pa_Initialize)                                                                                         \
     X(Pa_Terminate)                                                                                          \
     X(Pa_GetErrorText)                                                                                       \
-    X(Pa_OpenDefaultStream)                                                                                  \
+    X(Pa_OpenStream)                                                                                         \
+    X(Pa_GetDefaultOutputDevice)                                                                             \
+    X(Pa_GetDeviceInfo)                                                                                      \
+    X(Pa_GetStreamInfo)                                                                                      \
+    X(Pa_GetHostApiInfo)                                                                                     \
+    X(PaAlsa_EnableRealtimeScheduling)                                                                       \
     X(Pa_StartStream)                                                                                        \
     X(Pa_StopStream)                                                                                         \
     X(Pa_AbortStream)                                                                                        \
@@ -159,10 +165,17 @@ GLIMRA_FORWARD(portAudio, PaError, Pa_Initialize, (void), (), paInternalError)
 GLIMRA_FORWARD(portAudio, PaError, Pa_Terminate, (void), (), paNotInitialized)
 GLIMRA_FORWARD(portAudio, const char*, Pa_GetErrorText, (PaError error), (error),
                "PortAudio could not be loaded")
-GLIMRA_FORWARD(portAudio, PaError, Pa_OpenDefaultStream,
-               (PaStream * *stream, int inputs, int outputs, PaSampleFormat format, double rate,
-                unsigned long framesPerBuffer, PaStreamCallback* callback, void* user),
-               (stream, inputs, outputs, format, rate, framesPerBuffer, callback, user), paNotInitialized)
+GLIMRA_FORWARD(portAudio, PaError, Pa_OpenStream,
+               (PaStream * *stream, const PaStreamParameters* inputs, const PaStreamParameters* outputs,
+                double rate, unsigned long framesPerBuffer, PaStreamFlags flags, PaStreamCallback* callback,
+                void* user),
+               (stream, inputs, outputs, rate, framesPerBuffer, flags, callback, user), paNotInitialized)
+GLIMRA_FORWARD(portAudio, PaDeviceIndex, Pa_GetDefaultOutputDevice, (void), (), paNoDevice)
+GLIMRA_FORWARD(portAudio, const PaDeviceInfo*, Pa_GetDeviceInfo, (PaDeviceIndex device), (device), nullptr)
+GLIMRA_FORWARD(portAudio, const PaStreamInfo*, Pa_GetStreamInfo, (PaStream * stream), (stream), nullptr)
+GLIMRA_FORWARD(portAudio, const PaHostApiInfo*, Pa_GetHostApiInfo, (PaHostApiIndex api), (api), nullptr)
+GLIMRA_FORWARD_VOID(portAudio, PaAlsa_EnableRealtimeScheduling, (PaStream * stream, int enable),
+                    (stream, enable))
 GLIMRA_FORWARD(portAudio, PaError, Pa_StartStream, (PaStream * stream), (stream), paNotInitialized)
 GLIMRA_FORWARD(portAudio, PaError, Pa_StopStream, (PaStream * stream), (stream), paNotInitialized)
 GLIMRA_FORWARD(portAudio, PaError, Pa_AbortStream, (PaStream * stream), (stream), paNotInitialized)

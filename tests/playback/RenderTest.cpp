@@ -184,16 +184,24 @@ TEST(RenderBoxes, aPaddingThatLeavesNoBoxDrawsNothingForThatCell)
 
 TEST(RenderDisplay, stoppedProgramDrawsEveryCellGreyWhateverTheValues)
 {
-    test::StillPlayback values;
-    auto display = test::gridDisplay(4, 4, 10, 10, 1);
-    test::addPattern(*display, values, {{0, 0}, {1, 0}}, 200, 100, 50, 128, true, 1);
-    test::addPattern(*display, values, {{2, 2}}, 0, 0, 0, 0, false);
-    RecordingPainter painter;
-    playback::renderDisplay(display.get(), values, kNormal, painter);
-    const auto colours = painter.coloursOfRects();
-    ASSERT_EQ(colours.size(), 3u);
-    for (const auto& c : colours)
-        EXPECT_EQ(c, (Colours{playback::kStoppedGrey, playback::kStoppedGrey}));
+    // A start held back until its sound is heard shows nothing of the program before then.
+    for (const bool heldBackStart : {false, true}) {
+        SCOPED_TRACE(heldBackStart ? "started, held back" : "stopped");
+        test::StillPlayback values;
+        auto display = test::gridDisplay(4, 4, 10, 10, 1);
+        test::addPattern(*display, values, {{0, 0}, {1, 0}}, 200, 100, 50, 128, true, 1);
+        test::addPattern(*display, values, {{2, 2}}, 0, 0, 0, 0, false);
+        if (heldBackStart) {
+            test::markPlaying(values);
+            values.display.starting = true;
+        }
+        RecordingPainter painter;
+        playback::renderDisplay(display.get(), values, kNormal, painter);
+        const auto colours = painter.coloursOfRects();
+        ASSERT_EQ(colours.size(), 3u);
+        for (const auto& c : colours)
+            EXPECT_EQ(c, (Colours{playback::kStoppedGrey, playback::kStoppedGrey}));
+    }
 }
 
 TEST(RenderDisplay, playingOrPausedProgramDrawsEachPatternInTheColoursOfItsPhase)

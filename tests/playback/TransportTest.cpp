@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace glimra;
 using namespace glimra::playback;
@@ -28,6 +30,33 @@ public:
     MOCK_METHOD(bool, isPrepared, (), (const, override));
     MOCK_METHOD(bool, restartOggAt, (std::int32_t), (override));
     MOCK_METHOD(bool, restartMidiAt, (std::int32_t), (override));
+};
+
+//! Sound whose output reports a latency; every operation succeeds, and the program times the
+//! sources restart at after a jump are kept.
+class LateSound final : public TransportSound
+{
+public:
+    explicit LateSound(std::int32_t latency) : latencyMs(latency) {}
+    bool StartSound() override { return true; }
+    bool PauseSound() override { return true; }
+    bool ResumeSound() override { return true; }
+    bool StopSound() override { return true; }
+    bool isPrepared() const override { return true; }
+    bool restartOggAt(std::int32_t programMs) override
+    {
+        restarts.push_back(programMs);
+        return true;
+    }
+    bool restartMidiAt(std::int32_t programMs) override
+    {
+        restarts.push_back(programMs);
+        return true;
+    }
+    std::int32_t outputLatencyMs() const override { return latencyMs; }
+
+    std::int32_t latencyMs;
+    std::vector<std::int32_t> restarts;
 };
 
 struct Rig
@@ -160,6 +189,64 @@ TEST(Transport, playWhilePausedResumesAndPlayWhilePlayingRestarts)
     rig.transport.start();
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
     rig.transport.setSound(nullptr);
+}
+
+TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJump)
+{
+    using Phases = std::vector<std::pair<std::uint64_t, bool>>;
+    for (const std::int32_t latency : {0, 120}) {
+        SCOPED_TRACE(latency);
+        const auto late = static_cast<std::uint64_t>(latency);
+        // Flickering at 600 ms from an off phase: on from 400 ms of program time, off from 800.
+        auto display = flatDisplay(1, 60000, 600);
+        display->soundOptions = model::kSoundOgg | model::kSoundMidi;
+        Rig rig(std::move(display));
+        glimra::test::PhaseLog log(rig.timers);
+        rig.transport.engine().setObserver(&log);
+        LateSound sound(latency);
+        rig.transport.setSound(&sound);
+        const model::CProgram& pattern = rig.display->program(0);
+
+        rig.transport.start();
+        rig.timers.advance(late / 2);
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), 0) << "the start is still held back";
+        EXPECT_EQ(rig.displayState().starting, latency > 0) << "drawn stopped until the sound is heard";
+        rig.timers.advanceTo(late);
+        EXPECT_FALSE(rig.displayState().starting);
+        rig.timers.advanceTo(late + 900);
+        EXPECT_EQ(log.phasesOf(pattern), (Phases{{0, false}, {late + 400, true}, {late + 800, false}}));
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), 900);
+
+        // The program time of the pause is shown again one latency after the resume.
+        rig.transport.pause();
+        EXPECT_EQ(rig.transport.pausedProgramTime(), 900);
+        rig.timers.advance(5000);
+        const std::uint64_t resumed = rig.timers.time();
+        rig.transport.resume();
+        rig.timers.advance(late + 100);
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), 1000);
+        rig.timers.advance(300); // the off phase of the pause runs its 400 ms again
+        EXPECT_EQ(log.phasesOf(pattern).back(), (std::pair{resumed + late + 400, true}));
+
+        // A jump restarts the sound at the new time, which the light reaches one latency later.
+        rig.transport.jumpTo(30);
+        EXPECT_EQ(sound.restarts, (std::vector<std::int32_t>{30000, 30000}));
+        rig.timers.advance(late);
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
+
+        // A pause before a held-back start was reached has shown nothing yet.
+        rig.transport.stop();
+        rig.transport.start();
+        rig.timers.advance(late / 2);
+        rig.transport.pause();
+        EXPECT_EQ(rig.transport.pausedProgramTime(), 0);
+        EXPECT_FALSE(rig.displayState().starting) << "a paused display shows its colours";
+        rig.transport.resume();
+        rig.timers.advance(late);
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
+        rig.transport.setSound(nullptr);
+        rig.transport.engine().setObserver(nullptr);
+    }
 }
 
 TEST(Transport, withoutARepaintTimerItShowsTheMessageAndStops)

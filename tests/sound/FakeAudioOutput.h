@@ -24,6 +24,8 @@ public:
     bool abort() override;
     bool close() override;
     std::string errorText() const override { return m_error; }
+    //! `latency` while a stream is open, as a device reports its own.
+    double outputLatency() const override { return isOpen() ? latency : 0.0; }
 
     //! Whether the stream runs, i.e. pull() renders. A source that completed the stream
     //! stops it, as the library does after that buffer.
@@ -51,6 +53,8 @@ public:
     std::string failInitialize;
     std::string failOpen;
     std::string failStart;
+    //! Seconds the open stream reports as its output latency.
+    double latency = 0.0;
 
 private:
     bool fail(const std::string& text);

@@ -111,11 +111,15 @@ TEST(PortAudioOutput, playsOnTheDefaultDeviceOrFailsWithTheLibrarysOwnText)
         EXPECT_FALSE(output.start());
         GTEST_SKIP() << "no audio device: " << shown;
     }
+    // The light is held back by what the open stream reports.
+    EXPECT_GT(output.outputLatency(), 0.0);
     ASSERT_TRUE(output.start()) << output.errorText();
     EXPECT_TRUE(waitFor(source.calls, 3));
     EXPECT_TRUE(output.stop());
+    EXPECT_GE(output.statistics().callbacks, 3u);
     EXPECT_TRUE(output.close());
     EXPECT_FALSE(output.isOpen());
+    EXPECT_EQ(output.outputLatency(), 0.0);
 
     // A stream its source completed starts again once stopped, as music does after a rewind.
     CountingSilence twoBuffers(2);
@@ -130,6 +134,32 @@ TEST(PortAudioOutput, playsOnTheDefaultDeviceOrFailsWithTheLibrarysOwnText)
     EXPECT_TRUE(output.abort()) << output.errorText();
     output.terminate();
     EXPECT_FALSE(output.isOpen());
+}
+
+TEST(PortAudioOutput, asksTheLargerOfItsOwnLatencyAndTheDevicesSteadyOne)
+{
+    struct Case
+    {
+        const char* environment; // GLIMRA_AUDIO_LATENCY_MS; null for unset
+        double device;           // s
+        double asked;            // s
+    };
+    const Case cases[] = {
+        {nullptr, 0.035, PortAudioOutput::kSuggestedLatency},
+        {nullptr, 0.250, 0.250},
+        {"40", 0.035, 0.040},
+        {"40", 0.050, 0.050},
+        {"none", 0.035, PortAudioOutput::kSuggestedLatency},
+    };
+    for (const Case& c : cases) {
+        if (c.environment != nullptr)
+            setenv("GLIMRA_AUDIO_LATENCY_MS", c.environment, 1);
+        else
+            unsetenv("GLIMRA_AUDIO_LATENCY_MS");
+        EXPECT_DOUBLE_EQ(PortAudioOutput::suggestedLatency(c.device), c.asked)
+            << (c.environment ? c.environment : "unset") << ", device " << c.device;
+    }
+    unsetenv("GLIMRA_AUDIO_LATENCY_MS");
 }
 
 TEST(PortAudioOutput, theSoundLibrariesBeneathPrintNothingOfTheirOwnAndJackStartsNoServer)

@@ -207,6 +207,45 @@ TEST_F(SoundControlTest, noWaveSourcePlaysMidiAlone)
     EXPECT_THAT(midi.calls, ElementsAre("prepare tune.mid", "start", "pause", "resume 12345", "stop"));
 }
 
+TEST(SoundControlLatency, theLightIsHeldBackByTheSlowerOfTheOutputsThatPlay)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t options;
+        std::int32_t soundPattern;
+        bool midiPrepares;
+        std::int32_t expectedMs;
+    };
+    // Wave stream 100.4 ms, MIDI stream 62.6 ms.
+    const Case cases[] = {
+        {"tone and MIDI", kBinaural | kMidi, 0, true, 100},
+        {"MIDI alone: the wave stream is never opened", kMidi, 0, true, 63},
+        {"nothing to play", 0, 0, true, 0},
+        {"a failed preparation plays nothing", kBinaural | kMidi, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        FakeAudioOutput output;
+        output.latency = 0.1004;
+        VolumeService volume;
+        RecordingMidiPlayer midi;
+        midi.latency = 0.0626;
+        midi.prepareSucceeds = c.midiPrepares;
+        FakeSoundHost host;
+        FakeLightShow show;
+        SoundControl control{output, volume, midi, host};
+        auto display = programWithPeriods({200}, c.options, c.soundPattern);
+        display->midiFile = "tune.mid";
+        show.showPeriodsOf(*display);
+        control.setDisplay(display.get());
+        control.setLightShow(&show);
+        control.InitSound();
+        EXPECT_EQ(control.outputLatencyMs(), 0) << c.name << ": before any preparation";
+        control.StartSound();
+        EXPECT_EQ(control.outputLatencyMs(), c.expectedMs) << c.name;
+    }
+}
+
 TEST_F(SoundControlTest, aFailedMidiPreparationKeepsTheBinauralToneSilentToo)
 {
     init(programWithPeriods({200}, kBinaural | kMidi, 0));

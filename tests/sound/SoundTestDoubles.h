@@ -68,9 +68,11 @@ public:
         return true;
     }
     void close() override { calls.push_back("close"); }
+    double outputLatency() const override { return latency; }
 
     std::vector<std::string> calls;
     bool prepareSucceeds = true;
+    double latency = 0.0; // s
 };
 
 //! The light show beside the sound, as the flicker engine would have left it: the display's
