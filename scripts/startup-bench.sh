@@ -10,6 +10,15 @@
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -euo pipefail
 
+# Each program is killed at its first frame, and glimra's sound may be starting just then. A
+# sound library killed while it holds its lock on the machine's shared JACK data (in /dev/shm)
+# leaves every later sound start on the machine waiting for ever, so where the run may have a
+# /dev/shm of its own (as root, with unshare) it gets one, gone with the run.
+if [ -z "${GLIMRA_PRIVATE_SHM:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+    export GLIMRA_PRIVATE_SHM=1
+    exec unshare --mount sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
+fi
+
 BUILD_DIR=$(cd "$1" && pwd)
 JSON=${2:-$BUILD_DIR/startup-bench.json}
 BENCH=$BUILD_DIR/bin/glimra_bench_startup
