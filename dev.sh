@@ -6,7 +6,8 @@
 #   ./dev.sh package install what is missing and make the Debian package glimra_<version>_<arch>.deb
 #                    here (a Release build of its own in build-package/, without tests)
 # GLIMRA_BUILD_DIR (default build) and GLIMRA_BUILD_TYPE (default RelWithDebInfo) choose the
-# build tree and its type.
+# build tree and its type; GLIMRA_ASAN=1 makes it a build with the address and undefined-behaviour
+# sanitizers (without the benchmarks), which tests/run-all.sh runs with their settings.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,7 +38,12 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${GLIMRA_BUILD_TYPE:-RelWithDebInfo} -DGLIMRA_WERROR=ON
+  local sanitizers=()
+  if [ "${GLIMRA_ASAN:-0}" = 1 ]; then
+    sanitizers=(-DGLIMRA_ASAN=ON -DGLIMRA_BENCH=OFF)
+  fi
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${GLIMRA_BUILD_TYPE:-RelWithDebInfo} -DGLIMRA_WERROR=ON \
+    "${sanitizers[@]}"
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 

@@ -33,3 +33,18 @@ function(glimra_warnings target)
     target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${GLIMRA_WERROR}>:/WX>)
   endif()
 endfunction()
+
+# The address-sanitizer build's programs keep ALSA's plugin modules loaded to the end, so that
+# the leak check at exit can still see their memory (tests/sanitizer/KeepAudioPluginsLoaded.cpp).
+# glimra_sanitizer_support(target) adds that to an executable; other builds get nothing.
+if(GLIMRA_ASAN)
+  add_library(glimra_keep_audio_plugins OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizer/KeepAudioPluginsLoaded.cpp)
+  target_link_libraries(glimra_keep_audio_plugins INTERFACE ${CMAKE_DL_LIBS})
+  target_link_options(glimra_keep_audio_plugins INTERFACE LINKER:--export-dynamic-symbol=dlclose)
+  glimra_warnings(glimra_keep_audio_plugins)
+endif()
+function(glimra_sanitizer_support target)
+  if(GLIMRA_ASAN)
+    target_link_libraries(${target} PRIVATE glimra_keep_audio_plugins)
+  endif()
+endfunction()

@@ -4,5 +4,12 @@ set -euo pipefail
 BUILD_DIR=${1:-build}
 JOBS=${2:-2}
 export QT_QPA_PLATFORM=offscreen
+# For a tree built with GLIMRA_ASAN (other builds ignore these): every report of the address,
+# leak or undefined-behaviour sanitizer fails its test, undefined behaviour with its stack.
+# Settings already in the environment come last and win.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Leaks of third-party libraries only, each named with its reason in the file.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/sanitizer/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS"

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace glimra::app {
 
@@ -161,9 +162,13 @@ void SoundDialog::buildControls()
 
 void SoundDialog::connectSignals()
 {
+    // std::invoke and not (m_state.*operation)(): GCC 12 with -fsanitize=vptr evaluates the
+    // object of a member-function-pointer call made in a lambda only on the branch for virtual
+    // functions, so the non-virtual operations here would be called on a garbage object in the
+    // sanitizer build.
     const auto click = [this](QCheckBox* box, void (editor::SoundSettingsState::*operation)()) {
         connect(box, &QCheckBox::clicked, this, [this, operation] {
-            (m_state.*operation)();
+            std::invoke(operation, m_state);
             refresh();
         });
     };
