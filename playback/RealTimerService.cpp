@@ -72,10 +72,18 @@ TimerId RealTimerService::arm(Clock::duration delay, Clock::duration period, Tim
 {
     if (callback == nullptr)
         return 0;
-    const auto deadline = Clock::now() + delay;
+    const auto current = Clock::now();
     std::unique_lock lock(m_mutex);
     if (m_stopping || m_free.empty())
         return 0;
+    // Only callbacks run on the worker: one that arms the next link of its chain counts from
+    // its own deadline, so the time it took to wake and run is not added to every link.
+    auto deadline = current + delay;
+    if (std::this_thread::get_id() == m_workerId && m_runningId != 0) {
+        deadline = m_runningDeadline + delay;
+        if (deadline < current)
+            deadline = current + delay;
+    }
     const std::size_t slot = m_free.back();
     m_free.pop_back();
     Slot& s = m_slots[slot];
@@ -173,6 +181,7 @@ void RealTimerService::run()
         const TimerId id = s.id;
         const TimerCallback callback = s.callback;
         void* const user = s.user;
+        m_runningDeadline = s.deadline;
         heapRemove(slot);
         if (s.period > Clock::duration::zero()) {
             // The next tick stays on the grid of the first deadline; ticks that are already

@@ -15,8 +15,12 @@ namespace glimra::playback {
 //! The timer service of a running program: one worker thread that sleeps until the earliest
 //! deadline on the steady clock and runs the callbacks that are due, one at a time. Deadlines
 //! are kept in nanoseconds, so a periodic timer stays on its grid instead of drifting by the
-//! time its callbacks take. Timers live in a fixed table made at construction: arming
-//! allocates nothing, and a full table refuses with 0.
+//! time its callbacks take. A timer armed from inside a callback counts its delay from that
+//! callback's deadline rather than from the moment it is armed, so that a chain of one-shots
+//! (a pattern's flicker steps) keeps to its schedule too, unless the callback ran later than
+//! the new delay: then the chain starts again from now rather than firing at once.
+//! Timers live in a fixed table made at construction: arming allocates nothing, and a full
+//! table refuses with 0.
 class RealTimerService final : public TimerService
 {
 public:
@@ -79,6 +83,7 @@ private:
     std::vector<std::size_t> m_heap; // slot indices, earliest deadline first
     std::uint64_t m_nextOrder = 0;
     TimerId m_runningId = 0; // the timer whose callback is running now
+    Clock::time_point m_runningDeadline{}; // the deadline it was called for
     int m_periodRequests = 0;
     bool m_stopping = false;
     std::thread::id m_workerId;

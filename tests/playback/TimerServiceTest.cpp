@@ -218,6 +218,66 @@ TEST(RealTimerService, periodicTimersStayOnTheirGrid)
     EXPECT_GE(t.times.front() - armed, kPeriod);
 }
 
+namespace {
+
+// A chain of one-shots as the flicker steps make it: each link works for a while, then arms
+// the next.
+struct Chain
+{
+    TimerService* timers = nullptr;
+    std::chrono::milliseconds work{};
+    std::uint32_t delayMs = 0;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    std::atomic<bool> done{false};
+};
+
+void chainLink(TimerId, void* user)
+{
+    auto* c = static_cast<Chain*>(user);
+    c->times.push_back(std::chrono::steady_clock::now());
+    if (c->times.size() == c->times.capacity()) {
+        c->done.store(true);
+        return;
+    }
+    std::this_thread::sleep_for(c->work);
+    c->timers->oneShot(c->delayMs, chainLink, c);
+}
+
+} // namespace
+
+TEST(RealTimerService, aChainOfOneShotsKeepsToItsScheduleUnlessALinkRanPastTheNextDelay)
+{
+    // Counted from the moment of arming, each link would add its work (and its wake-up
+    // latency) to the chain; counted from the link's deadline, the links stay one delay
+    // apart. A link that worked longer than the next delay starts the chain again from the
+    // moment it arms, rather than calling the next link at once.
+    struct Case
+    {
+        std::chrono::milliseconds work;
+        std::uint32_t delayMs;
+        double intervalMs;
+    };
+    for (const Case& c : {Case{8ms, 20, 20.0}, Case{30ms, 20, 50.0}}) {
+        RealTimerService timers;
+        Chain chain;
+        chain.timers = &timers;
+        chain.work = c.work;
+        chain.delayMs = c.delayMs;
+        chain.times.reserve(16);
+        ASSERT_NE(timers.oneShot(c.delayMs, chainLink, &chain), 0u);
+        ASSERT_TRUE(waitFor(chain.done));
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < chain.times.size(); ++i)
+            intervals.push_back(
+                std::chrono::duration<double, std::milli>(chain.times[i] - chain.times[i - 1]).count());
+        // The median: a link that the machine delays moves one or two intervals, not it.
+        std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+        const double median = intervals[intervals.size() / 2];
+        EXPECT_GT(median, c.intervalMs - 1.0) << "work " << c.work.count() << " ms";
+        EXPECT_LT(median, c.intervalMs + 3.0) << "work " << c.work.count() << " ms";
+    }
+}
+
 TEST(RealTimerService, aFullTableRefusesUntilATimerIsKilled)
 {
     RealTimerService timers(2);
