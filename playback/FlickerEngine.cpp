@@ -24,6 +24,14 @@ std::int32_t programTimeOf(std::uint32_t clockDifference)
     return t < 0 ? 0 : t;
 }
 
+// The clock ms of program time 0 for a resume now: the program time reached at the pause is
+// taken up again once the hold is over.
+std::uint32_t resumedStart(std::uint32_t now, std::uint32_t holdMs, std::uint32_t pauseTime,
+                           std::uint32_t startTime)
+{
+    return now + holdMs - static_cast<std::uint32_t>(programTimeOf(pauseTime - startTime));
+}
+
 } // namespace
 
 //! The run-time state of one pattern program's flicker timer. The timer thread writes it and
@@ -85,8 +93,11 @@ struct FlickerEngine::DisplayRecord
     std::atomic<bool> playing{false};
     std::atomic<bool> paused{false};
     std::atomic<bool> timerPeriodHeld{false};
-    std::atomic<bool> starting{false};
-    std::atomic<TimerId> holdTimer{0}; // ends a held-back start; 0 for none
+    // Ends a held-back start; 0 for none, so that the display is starting while it is set.
+    std::atomic<TimerId> holdTimer{0};
+    // Held while the hold timer is armed and its id stored, and by the timer's callback: a
+    // hold shorter than the time the arming thread takes to store the id still ends.
+    std::mutex holdLock;
     FlickerEngine* engine = nullptr;
 
     DisplayState snapshot() const
@@ -96,7 +107,7 @@ struct FlickerEngine::DisplayRecord
                 .playing = playing.load(),
                 .paused = paused.load(),
                 .timerPeriodHeld = timerPeriodHeld.load(),
-                .starting = starting.load()};
+                .starting = holdTimer.load() != 0};
     }
 };
 
@@ -234,8 +245,7 @@ bool FlickerEngine::programResume(const CProgram& program, std::uint32_t holdMs)
     if (!run.paused.load())
         return true;
     const std::int32_t t = programTimeOf(run.pauseTime.load() - run.startTime.load());
-    const std::uint32_t start = m_timers.now() + holdMs - static_cast<std::uint32_t>(t);
-    run.startTime.store(start);
+    run.startTime.store(resumedStart(m_timers.now(), holdMs, run.pauseTime.load(), run.startTime.load()));
     run.pauseTime.store(0);
     const std::int32_t period = program.envelope(model::kFlicker).valueAt(t);
     run.period.store(period);
@@ -339,11 +349,8 @@ bool FlickerEngine::displayStart(const CDisplay& display, std::uint32_t holdMs)
     endHold(run);
     if (holdMs > 0) {
         // Shown stopped until program time 0; a refused timer shows it at once instead.
-        run.starting.store(true);
-        const TimerId id = m_timers.oneShot(holdMs, &startReached, &run);
-        run.holdTimer.store(id);
-        if (id == 0)
-            run.starting.store(false);
+        std::lock_guard hold(run.holdLock);
+        run.holdTimer.store(m_timers.oneShot(holdMs, &startReached, &run));
     }
     changed();
     return true;
@@ -354,18 +361,25 @@ void FlickerEngine::startReached(TimerId id, void* user)
     if (guardWord() != kGuardAlive || id == 0)
         return;
     auto& run = *static_cast<DisplayRecord*>(user);
-    // A pause or stop took the id out first: it has ended the hold itself.
-    TimerId expected = id;
-    if (!run.holdTimer.compare_exchange_strong(expected, 0))
-        return;
-    run.starting.store(false);
+    {
+        // A pause or stop took the id out first: it has ended the hold itself.
+        std::lock_guard hold(run.holdLock);
+        TimerId expected = id;
+        if (!run.holdTimer.compare_exchange_strong(expected, 0))
+            return;
+    }
     run.engine->changed();
 }
 
 void FlickerEngine::endHold(DisplayRecord& run)
 {
-    run.starting.store(false);
-    if (const TimerId id = run.holdTimer.exchange(0))
+    // The kill comes outside the hold lock: it may wait for the callback, which takes it.
+    TimerId id = 0;
+    {
+        std::lock_guard hold(run.holdLock);
+        id = run.holdTimer.exchange(0);
+    }
+    if (id != 0)
         m_timers.kill(id);
 }
 
@@ -394,8 +408,7 @@ bool FlickerEngine::displayResume(const CDisplay& display, std::uint32_t holdMs)
             return false;
     run->playing.store(true);
     run->paused.store(false);
-    const std::int32_t t = programTimeOf(run->pauseTime.load() - run->startTime.load());
-    run->startTime.store(m_timers.now() + holdMs - static_cast<std::uint32_t>(t));
+    run->startTime.store(resumedStart(m_timers.now(), holdMs, run->pauseTime.load(), run->startTime.load()));
     run->pauseTime.store(0);
     changed();
     return true;

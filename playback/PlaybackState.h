@@ -37,6 +37,10 @@ struct DisplayState
     bool timerPeriodHeld = false; // the 1 ms timer period is requested for it
     //! Started, but held back until its sound is heard: drawn as stopped until program time 0.
     bool starting = false;
+
+    //! Whether its patterns are drawn in their colours: while it plays (once a held-back
+    //! start is reached) and while it is paused; grey otherwise.
+    bool coloured() const { return (playing && !starting) || paused; }
 };
 
 //! Read-only questions about what plays: the flicker engine answers them for the displays and

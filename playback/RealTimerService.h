@@ -82,7 +82,7 @@ private:
     std::vector<std::size_t> m_free; // free slot indices
     std::vector<std::size_t> m_heap; // slot indices, earliest deadline first
     std::uint64_t m_nextOrder = 0;
-    TimerId m_runningId = 0; // the timer whose callback is running now
+    TimerId m_runningId = 0;               // the timer whose callback is running now
     Clock::time_point m_runningDeadline{}; // the deadline it was called for
     int m_periodRequests = 0;
     bool m_stopping = false;

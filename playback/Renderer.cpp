@@ -120,7 +120,7 @@ void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
     // stopped, although some of its patterns run; one held back at its start until its sound
     // is heard is drawn stopped until then.
     const DisplayState run = state.displayState(*display);
-    const bool coloured = (run.playing && !run.starting) || run.paused;
+    const bool coloured = run.coloured();
 
     for (const auto& program : display->programs) {
         const model::CPattern* pattern = program->pattern.get();
@@ -251,7 +251,7 @@ void renderDisplay(const model::CDisplay* display, const PlaybackState& state,
     // Overlapping boxes must all be drawn again, in order, for any change.
     const bool changesOnly = draw == FrameDraw::Changes && layout.boxesApart();
     const DisplayState run = state.displayState(*display);
-    const bool coloured = (run.playing && !run.starting) || run.paused;
+    const bool coloured = run.coloured();
 
     for (std::size_t i = 0; i < display->programs.size(); ++i) {
         const model::CProgram& program = *display->programs[i];

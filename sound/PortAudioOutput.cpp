@@ -45,6 +45,7 @@ int PortAudioOutput::streamCallback(const void* /*input*/, void* output, unsigne
 {
     auto* self = static_cast<PortAudioOutput*>(user);
     self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    self->m_frames.fetch_add(frames, std::memory_order_relaxed);
     const std::uint32_t sinceStart = self->m_callbacksSinceStart.fetch_add(1, std::memory_order_relaxed);
     // A stream starting on an empty buffer is told of an underflow before any sound was due.
     if (flags & paOutputUnderflow)
@@ -233,6 +234,7 @@ bool PortAudioOutput::close()
 PortAudioOutput::Statistics PortAudioOutput::statistics() const
 {
     return {.callbacks = m_callbacks.load(std::memory_order_relaxed),
+            .frames = m_frames.load(std::memory_order_relaxed),
             .underflows = m_underflows.load(std::memory_order_relaxed),
             .startUnderflows = m_startUnderflows.load(std::memory_order_relaxed),
             .minCallbackLatency = static_cast<double>(m_minLatencyUs.load(std::memory_order_relaxed)) / 1e6,

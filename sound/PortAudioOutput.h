@@ -25,6 +25,8 @@ public:
     struct Statistics
     {
         std::uint64_t callbacks = 0;
+        //! Frames handed to the device by the callbacks: over a long play, the device's clock.
+        std::uint64_t frames = 0;
         //! Callbacks told that the device ran out of sound before them: a gap was heard.
         std::uint64_t underflows = 0;
         //! The same in the first two callbacks after a start, when the device's buffer was
@@ -96,6 +98,7 @@ private:
 
     // Written by the audio thread only; relaxed, as readers take a snapshot.
     std::atomic<std::uint64_t> m_callbacks{0};
+    std::atomic<std::uint64_t> m_frames{0};
     std::atomic<std::uint64_t> m_underflows{0};
     std::atomic<std::uint64_t> m_startUnderflows{0};
     std::atomic<std::uint32_t> m_callbacksSinceStart{0};

@@ -52,6 +52,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 #include <xcb/damage.h>
@@ -685,6 +686,15 @@ int main(int argc, char** argv)
         static_cast<unsigned long long>(midiShort.underflows), seconds,
         static_cast<unsigned long long>(waveAll.underflows - waveShort.underflows),
         static_cast<unsigned long long>(midiAll.underflows - midiShort.underflows));
+    // Over a long play the callbacks hand over as many frames as the device plays: their
+    // rate against this process's clock is the device's clock against it.
+    const double longSeconds = (longTo - longFrom) / 1e3;
+    for (const auto& [name, all, before] :
+         {std::tuple{"wave", waveAll, waveShort}, std::tuple{"midi", midiAll, midiShort}})
+        std::printf("frames taken by the %s device over the long play: %.1f a second (%+.0f ppm of %d)\n",
+                    name, static_cast<double>(all.frames - before.frames) / longSeconds,
+                    (static_cast<double>(all.frames - before.frames) / longSeconds / kRate - 1.0) * 1e6,
+                    kRate);
     // The tone is heard from one latency after the start to the stop.
     const std::size_t toneFrom = recording.frameAt(longFrom + 1000);
     const std::size_t toneTo = std::min(recording.frameAt(longTo - 100), recording.frames());

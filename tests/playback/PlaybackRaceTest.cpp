@@ -276,3 +276,75 @@ TEST(PlaybackRace, aPauseThatMeetsAPatternsEndLeavesItIdle)
     EXPECT_EQ(gate.ends.load(), 1);
     engine.setListener(nullptr);
 }
+
+namespace {
+
+// Arms on a real service, but hands back the id of a one-shot of the chosen delay only once
+// its callback has begun: the arming thread stores that id as late as it ever could.
+class LateArming final : public TimerService
+{
+public:
+    LateArming(TimerService& real, std::uint32_t lateDelayMs) : m_real(real), m_lateDelay(lateDelayMs) {}
+
+    std::uint32_t now() const override { return m_real.now(); }
+    TimerId oneShot(std::uint32_t delayMs, TimerCallback callback, void* user) override
+    {
+        if (delayMs != m_lateDelay)
+            return m_real.oneShot(delayMs, callback, user);
+        m_callback = callback;
+        m_user = user;
+        m_begun = false;
+        const TimerId id = m_real.oneShot(delayMs, &LateArming::begin, this);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_begun; });
+        return id;
+    }
+    TimerId periodic(std::uint32_t periodMs, TimerCallback callback, void* user) override
+    {
+        return m_real.periodic(periodMs, callback, user);
+    }
+    bool kill(TimerId id) override { return m_real.kill(id); }
+    bool beginPeriod(std::uint32_t periodMs) override { return m_real.beginPeriod(periodMs); }
+    void endPeriod(std::uint32_t periodMs) override { m_real.endPeriod(periodMs); }
+    std::uint32_t smallestPeriod() const override { return m_real.smallestPeriod(); }
+
+private:
+    static void begin(TimerId id, void* user)
+    {
+        auto* self = static_cast<LateArming*>(user);
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_begun = true;
+        }
+        self->m_changed.notify_all();
+        self->m_callback(id, self->m_user);
+    }
+
+    TimerService& m_real;
+    std::uint32_t m_lateDelay;
+    TimerCallback m_callback = nullptr;
+    void* m_user = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_begun = false;
+};
+
+} // namespace
+
+TEST(PlaybackRace, aHeldBackStartEndsEvenWhenItsTimerFiresBeforeItsIdIsStored)
+{
+    // A hold of a few ms can run out while the starting thread is still between arming the
+    // timer and keeping its id; the display must still leave its grey starting state.
+    constexpr std::uint32_t kHoldMs = 3;
+    RealTimerService real;
+    LateArming timers(real, kHoldMs);
+    FlickerEngine engine(timers);
+    auto display = test::flatDisplay(1, 60000, 600); // first step after 400 ms, well after the hold
+    ASSERT_TRUE(engine.displayStart(*display, kHoldMs));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (engine.displayState(*display).starting && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(engine.displayState(*display).starting);
+    EXPECT_TRUE(engine.displayState(*display).coloured());
+    engine.displayStop(*display);
+}
