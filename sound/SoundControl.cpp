@@ -297,8 +297,10 @@ bool SoundControl::pauseWave()
     switch (m_preparedSource) {
     case WaveSource::Binaural:
         stopFollowing();
-        // Positions and the pair stay: resume goes on where the tone was.
-        return m_output.isOpen() ? m_output.stop() : true;
+        // Silent at once, as the light pauses: stopping would first play out the device's
+        // buffer (a quarter of a second) while the window waits. The pair and the positions
+        // stay: resume goes on where the tone had been rendered to, past what was dropped.
+        return m_output.isOpen() ? m_output.abort() : true;
     case WaveSource::Ogg:
         // Drop what is queued at once; resume seeks the decoder to the paused time.
         return m_output.isOpen() ? m_output.abort() : true;
@@ -350,9 +352,10 @@ bool SoundControl::stopWave()
     switch (m_preparedSource) {
     case WaveSource::Binaural:
         stopFollowing();
-        return m_output.isOpen() ? m_output.stop() : true;
+        // Dropping the device's buffer, as a pause does: the sound ends with the light.
+        return m_output.isOpen() ? m_output.abort() : true;
     case WaveSource::Ogg: {
-        const bool ok = m_output.isOpen() ? m_output.stop() : true;
+        const bool ok = m_output.isOpen() ? m_output.abort() : true;
         m_ogg.seek(0.0);
         return ok;
     }

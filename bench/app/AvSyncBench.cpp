@@ -616,12 +616,24 @@ int main(int argc, char** argv)
 
     const auto latency = [&] { return view.sound().control().outputLatencyMs(); };
     std::vector<std::pair<double, double>> shortPlays;
+    // How long the window waits in each command: Play for the sound's first callback, Pause
+    // and Stop for the sound to end. Half the short plays pause and resume on the way.
+    Summary playWait, pauseWait, stopWait;
+    const auto timed = [](Summary& into, const auto& command) {
+        const double before = monotonicMs();
+        command();
+        into.values.push_back(monotonicMs() - before);
+    };
     for (int c = 0; c < cycles; ++c) {
         const double from = monotonicMs();
-        view.onControlPlay();
+        timed(playWait, [&] { view.onControlPlay(); });
         runEvents(2700);
         const double to = monotonicMs();
-        view.onControlStop();
+        if (c % 2 == 1) {
+            timed(pauseWait, [&] { view.onControlPause(); });
+            runEvents(300);
+        }
+        timed(stopWait, [&] { view.onControlStop(); });
         shortPlays.emplace_back(from, to);
         runEvents(700);
     }
@@ -678,6 +690,9 @@ int main(int argc, char** argv)
             display.values.push_back(at - *(after - 1));
     }
     display.print("display path, engine flip to X server");
+    playWait.print("window waiting in Play");
+    pauseWait.print("window waiting in Pause");
+    stopWait.print("window waiting in Stop");
 
     std::printf(
         "underflows told to the callbacks: short plays wave %llu midi %llu; long play (%d s) wave %llu "

@@ -88,10 +88,10 @@ TEST_F(SoundView, theFirstPresetsToneIsPreparedAtSetUpAndFollowsPlayPauseResumeA
     };
     const Step steps[] = {
         // Play stops whatever plays, then starts from the beginning.
-        {"play", app::CMainFrame::kIdControlPlay, {"stop", "start"}, true},
-        {"pause", app::CMainFrame::kIdControlPause, {"stop"}, false},
+        {"play", app::CMainFrame::kIdControlPlay, {"abort", "start"}, true},
+        {"pause", app::CMainFrame::kIdControlPause, {"abort"}, false},
         {"resume", app::CMainFrame::kIdControlPlay, {"start"}, true},
-        {"stop", app::CMainFrame::kIdControlStop, {"stop"}, false},
+        {"stop", app::CMainFrame::kIdControlStop, {"abort"}, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -168,7 +168,7 @@ TEST_F(SoundView, aJumpWhilePlayingRestartsTheOggMusicAtThatSecondAndIsLeftToRes
 
     view().onControlPlay();
     // The tone of the program before is stopped, its stream replaced by the music's.
-    EXPECT_EQ(wave->calls(), (Calls{"stop", "close", "open 44100 2 2048", "start"}));
+    EXPECT_EQ(wave->calls(), (Calls{"abort", "close", "open 44100 2 2048", "start"}));
     wave->clearCalls();
     view().transport().jumpTo(5);
     EXPECT_EQ(wave->calls(), (Calls{"abort", "start"}));
@@ -299,7 +299,7 @@ TEST_F(SoundView, anEditOfTheSoundSettingsStopsTheToneAndTheNextStartPreparesThe
     frame->action(app::CMainFrame::kIdFileEdit)->trigger();
 
     EXPECT_EQ(program.rootNote, note);
-    EXPECT_EQ(wave->calls(), Calls{"stop"});
+    EXPECT_EQ(wave->calls(), Calls{"abort"});
     EXPECT_FALSE(view().sound().isPrepared());
     frame->action(app::CMainFrame::kIdControlPlay)->trigger();
     EXPECT_TRUE(view().sound().isPrepared());

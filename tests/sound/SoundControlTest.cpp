@@ -273,7 +273,7 @@ TEST_F(SoundControlTest, binauralPauseAndResumeKeepThePairAndPositionsAndFollowA
     EXPECT_TRUE(host.following);
     EXPECT_EQ(control.binaural().currentPair(), 0);
     EXPECT_EQ(control.binaural().oscillator(0).position(), left);
-    EXPECT_THAT(output.calls(), ElementsAre("open 44100 2 512", "start", "stop", "start"));
+    EXPECT_THAT(output.calls(), ElementsAre("open 44100 2 512", "start", "abort", "start"));
 
     // The flicker engine has moved the pattern to 100 ms: the next follow switches beat.
     show.periods[0] = 100;
@@ -354,7 +354,7 @@ TEST_F(SoundControlTest, preparingAgainWhileSoundPlaysStopsItFirst)
     output.pull(5);
     control.programChanged(); // not stopped: the transport stops after the editor's rebuild
     ASSERT_TRUE(control.StartSound());
-    EXPECT_THAT(output.calls(), ElementsAre("open 44100 2 2048", "start", "stop", "start"));
+    EXPECT_THAT(output.calls(), ElementsAre("open 44100 2 2048", "start", "abort", "start"));
     output.clearRendered();
     output.pull(1);
     EXPECT_EQ(output.rendered(), beginning) << "the music starts again from its beginning";
