@@ -521,11 +521,11 @@ Summary offsets(const std::vector<FlipWatch::Change>& changes, std::uint32_t onC
     return s;
 }
 
-//! Stretches of 4 ms or more in which the recorded binaural tone stays below a quarter of its
-//! usual level, between two frames; their lengths in ms.
-std::vector<double> gaps(const SinkRecording& rec, std::size_t from, std::size_t to)
+constexpr std::size_t kWindow = kRate / 250; // 4 ms: more than one cycle of the tone
+
+//! The largest sample of each 4 ms window between two frames.
+std::vector<int> windowPeaks(const SinkRecording& rec, std::size_t from, std::size_t to)
 {
-    constexpr std::size_t kWindow = kRate / 250; // 4 ms: more than one cycle of the tone
     std::vector<int> peaks;
     for (std::size_t w = from; w + kWindow <= to; w += kWindow) {
         int peak = 0;
@@ -533,13 +533,37 @@ std::vector<double> gaps(const SinkRecording& rec, std::size_t from, std::size_t
             peak = std::max({peak, std::abs(int{rec.left(i)}), std::abs(int{rec.right(i)})});
         peaks.push_back(peak);
     }
-    std::vector<double> out;
+    return peaks;
+}
+
+//! A quarter of the median window peak: below it the tone is taken as silent.
+int silenceLevel(std::vector<int> peaks)
+{
     if (peaks.empty())
-        return out;
-    std::vector<int> sorted = peaks;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
-                     sorted.end());
-    const int level = sorted[sorted.size() / 2] / 4;
+        return 0;
+    std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(peaks.size() / 2),
+                     peaks.end());
+    return peaks[peaks.size() / 2] / 4;
+}
+
+//! Ms from the clock time `ms` to the first silent window of the recording after it (at most
+//! 2 s on).
+double silentAfter(const SinkRecording& rec, double ms, int level)
+{
+    const std::size_t from = rec.frameAt(ms);
+    const std::vector<int> peaks = windowPeaks(rec, from, std::min(rec.frames(), from + 2 * kRate));
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        if (peaks[i] < level)
+            return static_cast<double>(i * kWindow) * 1e3 / kRate;
+    return 2000.0;
+}
+
+//! Stretches of 4 ms or more in which the recorded binaural tone stays below a quarter of its
+//! usual level, between two frames; their lengths in ms.
+std::vector<double> gaps(const SinkRecording& rec, std::size_t from, std::size_t to, int level)
+{
+    const std::vector<int> peaks = windowPeaks(rec, from, to);
+    std::vector<double> out;
     std::size_t run = 0;
     for (std::size_t i = 0; i <= peaks.size(); ++i) {
         if (i < peaks.size() && peaks[i] < level) {
@@ -619,10 +643,12 @@ int main(int argc, char** argv)
     // How long the window waits in each command: Play for the sound's first callback, Pause
     // and Stop for the sound to end. Half the short plays pause and resume on the way.
     Summary playWait, pauseWait, stopWait;
+    std::vector<double> pauseTimes, stopTimes;
     const auto timed = [](Summary& into, const auto& command) {
         const double before = monotonicMs();
         command();
         into.values.push_back(monotonicMs() - before);
+        return before;
     };
     for (int c = 0; c < cycles; ++c) {
         const double from = monotonicMs();
@@ -630,10 +656,10 @@ int main(int argc, char** argv)
         runEvents(2700);
         const double to = monotonicMs();
         if (c % 2 == 1) {
-            timed(pauseWait, [&] { view.onControlPause(); });
+            pauseTimes.push_back(timed(pauseWait, [&] { view.onControlPause(); }));
             runEvents(300);
         }
-        timed(stopWait, [&] { view.onControlStop(); });
+        stopTimes.push_back(timed(stopWait, [&] { view.onControlStop(); }));
         shortPlays.emplace_back(from, to);
         runEvents(700);
     }
@@ -713,7 +739,15 @@ int main(int argc, char** argv)
     // The tone is heard from one latency after the start to the stop.
     const std::size_t toneFrom = recording.frameAt(longFrom + 1000);
     const std::size_t toneTo = std::min(recording.frameAt(longTo - 100), recording.frames());
-    const std::vector<double> silent = gaps(recording, toneFrom, toneTo);
+    const int level = silenceLevel(windowPeaks(recording, toneFrom, toneTo));
+    const std::vector<double> silent = gaps(recording, toneFrom, toneTo, level);
+    Summary pauseHeard, stopHeard;
+    for (const double at : pauseTimes)
+        pauseHeard.values.push_back(silentAfter(recording, at, level));
+    for (const double at : stopTimes)
+        stopHeard.values.push_back(silentAfter(recording, at, level));
+    pauseHeard.print("sound heard after Pause");
+    stopHeard.print("sound heard after Stop");
     double longest = 0.0;
     for (const double g : silent)
         longest = std::max(longest, g);
