@@ -21,10 +21,12 @@ x11_session_enter() {
         # Xvfb picks a free display itself and writes its number once it is ready, so that two
         # checks started at once never meet on one display (xvfb-run -a guesses from lock files,
         # and two runs can guess the same number).
-        local numberFile xvfb number=""
+        local numberFile xvfbLog xvfb number=""
         numberFile=$(mktemp)
+        # The server's own messages are kept, to be shown when the check fails.
+        xvfbLog=$(mktemp)
         Xvfb -displayfd 3 -screen 0 "${X11_SESSION_SCREEN:-1024x768x24}" -nolisten tcp \
-            3>"$numberFile" >/dev/null 2>&1 &
+            3>"$numberFile" >"$xvfbLog" 2>&1 &
         xvfb=$!
         for _ in $(seq 200); do
             number=$(head -n1 "$numberFile")
@@ -36,12 +38,19 @@ x11_session_enter() {
         if [ -z "$number" ]; then
             kill "$xvfb" 2>/dev/null || true
             echo "FAIL: the virtual X display did not start" >&2
+            sed 's/^/  Xvfb: /' "$xvfbLog" >&2
+            rm -f "$xvfbLog"
             exit 1
         fi
         local status=0
         DISPLAY=:$number "$@" || status=$?
+        if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+            kill -0 "$xvfb" 2>/dev/null || echo "  the virtual X display :$number had ended" >&2
+            sed 's/^/  Xvfb: /' "$xvfbLog" >&2
+        fi
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
+        rm -f "$xvfbLog"
         exit "$status"
     fi
 
