@@ -47,6 +47,7 @@ x11_session_enter() {
         if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
             kill -0 "$xvfb" 2>/dev/null || echo "  the virtual X display :$number had ended" >&2
             sed 's/^/  Xvfb: /' "$xvfbLog" >&2
+            ls -la /tmp/.X11-unix 2>&1 | sed 's/^/  sockets: /' >&2 || true
         fi
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
