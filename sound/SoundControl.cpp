@@ -297,12 +297,13 @@ bool SoundControl::pauseWave()
     switch (m_preparedSource) {
     case WaveSource::Binaural:
         stopFollowing();
-        // Silent at once, as the light pauses: stopping would first play out the device's
-        // buffer (a quarter of a second) while the window waits. The pair and the positions
-        // stay: resume goes on where the tone had been rendered to, past what was dropped.
-        return m_output.isOpen() ? m_output.abort() : true;
+        // The pair and the positions stay: resume goes on where the tone had been rendered
+        // to, past what the pause dropped.
+        [[fallthrough]];
     case WaveSource::Ogg:
-        // Drop what is queued at once; resume seeks the decoder to the paused time.
+        // Silent at once, as the light pauses: a stop would first let the device play what it
+        // holds (up to its quarter-second buffer) while the window waits. The music's resume
+        // seeks the decoder to the paused time.
         return m_output.isOpen() ? m_output.abort() : true;
     case WaveSource::None:
     case WaveSource::WaveFile:
