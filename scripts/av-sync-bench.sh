@@ -32,9 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it is ready.
+# Xvfb picks a free display itself and writes its number once it is ready; -noreset keeps it
+# from throwing out a connecting client whenever the last other client leaves.
 numberFile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
 XVFB=$!
 number=""
 for _ in $(seq 200); do

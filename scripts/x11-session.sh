@@ -25,7 +25,10 @@ x11_session_enter() {
         numberFile=$(mktemp)
         # The server's own messages are kept, to be shown when the check fails.
         xvfbLog=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 "${X11_SESSION_SCREEN:-1024x768x24}" -nolisten tcp \
+        # -noreset: by default the server resets whenever its last client leaves, and a client
+        # that is connecting at that moment (the program starting while xdotool looks for its
+        # window) is thrown out: "could not connect to display".
+        Xvfb -displayfd 3 -screen 0 "${X11_SESSION_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
             3>"$numberFile" >"$xvfbLog" 2>&1 &
         xvfb=$!
         for _ in $(seq 200); do
