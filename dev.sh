@@ -16,7 +16,7 @@ JOBS=${GLIMRA_JOBS:-2}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libfontconfig-dev
   portaudio19-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick xdotool python3 pulseaudio pulseaudio-utils libasound2-plugins vorbis-tools

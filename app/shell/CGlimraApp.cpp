@@ -64,7 +64,6 @@ CGlimraApp::CGlimraApp(MessageBoxes& boxes, Dialogs& dialogs)
     m_handOverRetry.setInterval(kHandOverRetryMs);
     connect(&m_handOverRetry, &QTimer::timeout, this, &CGlimraApp::deliverHandedOverFile);
     g_instance = this;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/io.github.glimra.Glimra.png")));
 }
 
 CGlimraApp::~CGlimraApp()
@@ -99,6 +98,8 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     m_pendingFile.clear();
 
     if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
+        // The Welcome dialog shows the program's icon.
+        setProgramIcon();
         const WelcomeAnswer answer = m_dialogs.welcome();
         if (answer.choice == WelcomeAnswer::Choice::DontContinue)
             return false;
@@ -126,7 +127,10 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     const QString dataHome = m_dataHome.isEmpty()
                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                  : m_dataHome;
-    new AfterFirstPaint(m_frame->view(), [dataHome] {
+    // The icon, too, belongs to the window manager's decoration and the task list, not to the
+    // frame's contents: reading it loads the image format plugins, which waits for the frame.
+    new AfterFirstPaint(m_frame->view(), [this, dataHome] {
+        setProgramIcon();
         DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
     });
     m_frame->show();
@@ -201,6 +205,14 @@ int CGlimraApp::ExitInstance()
     m_frame.reset();
     m_recentFiles.save();
     return 0;
+}
+
+void CGlimraApp::setProgramIcon()
+{
+    if (m_iconSet)
+        return;
+    m_iconSet = true;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/io.github.glimra.Glimra.png")));
 }
 
 void CGlimraApp::onAppAbout()

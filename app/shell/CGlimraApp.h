@@ -69,6 +69,9 @@ public:
 
     //! Help > About Glimra.
     void onAppAbout();
+    //! Gives every window, and the dialogs that show it, the program's icon; once. The
+    //! start-up does so before the Welcome dialog, or else after the main window's first frame.
+    void setProgramIcon();
 
     CMainFrame* mainFrame() const { return m_frame.get(); }
     RecentFileList& recentFiles() { return m_recentFiles; }
@@ -88,6 +91,7 @@ private:
     RecentFileList m_recentFiles;
     QString m_pendingFile;
     bool m_openPosted = false;
+    bool m_iconSet = false;
     QString m_dataHome;
     std::unique_ptr<QObject> m_helpKeys;
     std::unique_ptr<CMainFrame> m_frame;

@@ -3,8 +3,10 @@
 #include "model/InstallFolder.h"
 #include "shell/CGlimraApp.h"
 #include "shell/FileCommands.h"
+#include "shell/LazyIconStyle.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupTrace.h"
+#include "shell/StartupWarmUp.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -61,7 +63,12 @@ int main(int argc, char* argv[])
     if (int status = 0; answeredQuestion(argc, argv, status))
         return status;
     glimra::app::startupMark("main");
+    // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
+    glimra::app::StartupWarmUp warmUp;
     QApplication application(argc, argv);
+    warmUp.applicationMade();
+    // Before any widget: the menu bar's hidden extension button loads no picture at its making.
+    QApplication::setStyle(new glimra::app::LazyIconStyle);
     glimra::app::startupMark("application made");
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Glimra"));
@@ -93,7 +100,10 @@ int main(int argc, char* argv[])
     // to take them (a file that comes during the Welcome dialog opens with the main window).
     if (!instance.alreadyExisted())
         instance.listen([&glimra](const QString& path) { glimra.receiveHandedOverFile(path); });
-    if (!glimra.InitInstance(instance.alreadyExisted(), arguments))
+    const bool started = glimra.InitInstance(instance.alreadyExisted(), arguments);
+    // What the thread made is Qt's: it ends while the application object is there.
+    warmUp.finish();
+    if (!started)
         return glimra.exitCode();
     QApplication::exec();
     return glimra.ExitInstance();

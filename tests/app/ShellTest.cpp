@@ -6,7 +6,9 @@
 #include "controller/CControllerDialog.h"
 #include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
+#include "shell/LazyIconStyle.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupWarmUp.h"
 #include "support/OnNextModal.h"
 #include "support/QtEnvironment.h"
 
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
@@ -25,6 +28,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtEndian>
 #include <csignal>
@@ -104,6 +108,67 @@ TEST_F(Shell, theWelcomeDialogShowsUntilTheUserTicksItsBoxAndContinues)
         app.reset();
     }
     EXPECT_TRUE(boxes.warnings.isEmpty());
+}
+
+TEST_F(Shell, theProgramsIconComesBeforeTheWelcomeDialogOrElseAfterTheMainWindowsFirstFrame)
+{
+    QApplication::setWindowIcon(QIcon());
+    dialogs.welcomeAnswer = {app::WelcomeAnswer::Choice::Continue, false};
+    EXPECT_TRUE(start({}, false));
+    EXPECT_TRUE(dialogs.iconAtWelcome);
+    app.reset();
+
+    // Without the dialog the icon waits for the frame, and then comes.
+    QApplication::setWindowIcon(QIcon());
+    AppSettings::writeInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 1);
+    app = std::make_unique<app::CGlimraApp>(boxes, dialogs);
+    app->setDataHome(folders.dataHome());
+    ASSERT_TRUE(app->InitInstance(false, {}));
+    EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::windowIcon().isNull(); }));
+    EXPECT_EQ(frame().windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
+}
+
+TEST(LazyIconStyle, theMenuBarsExtensionButtonShowsTheStylesOwnPictureAndOtherIconsPassThrough)
+{
+    app::LazyIconStyle style;
+    const QStyle& base = *style.baseStyle();
+    const auto same = [](const QIcon& a, const QIcon& b) {
+        EXPECT_FALSE(a.isNull());
+        EXPECT_EQ(a.availableSizes(), b.availableSizes());
+        EXPECT_EQ(a.pixmap(16, 16).toImage(), b.pixmap(16, 16).toImage());
+        EXPECT_EQ(a.pixmap(QSize(16, 16), 2.0).toImage(), b.pixmap(QSize(16, 16), 2.0).toImage());
+    };
+    same(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton),
+         base.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    same(style.standardIcon(QStyle::SP_DialogOkButton), base.standardIcon(QStyle::SP_DialogOkButton));
+
+    // A menu bar made under the style: its extension button, and a copy of its icon.
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new app::LazyIconStyle);
+    QMenuBar bar;
+    const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    const QIcon copy = extension->icon();
+    same(copy, QApplication::style()->proxy()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    QApplication::setStyle(before);
+}
+
+TEST(StartupWarmUp, endsWhetherOrNotTheApplicationObjectWasAnnounced)
+{
+    {
+        app::StartupWarmUp warmUp;
+        warmUp.finish();
+        warmUp.finish();
+    }
+    {
+        // The user interface thread measures text while the thread fills the font database.
+        app::StartupWarmUp warmUp;
+        warmUp.applicationMade();
+        EXPECT_GT(QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("File")), 0);
+        warmUp.finish();
+    }
+    app::StartupWarmUp ended; // by its destructor
 }
 
 TEST(WelcomeDialog, showsTheWarningAndReportsEachWayOfClosingIt)

@@ -66,6 +66,7 @@ public:
     app::WelcomeAnswer welcome() override
     {
         ++welcomeShown;
+        iconAtWelcome = !QGuiApplication::windowIcon().isNull();
         return welcomeAnswer;
     }
     QString openFileName(QWidget* /*parent*/) override { return next(openNames); }
@@ -99,6 +100,7 @@ public:
 
     app::WelcomeAnswer welcomeAnswer{app::WelcomeAnswer::Choice::Continue, false};
     int welcomeShown = 0;
+    bool iconAtWelcome = false; // whether the program had its icon when the Welcome dialog came
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
     QStringList proposedNames;
