@@ -209,9 +209,8 @@ int CGlimraApp::ExitInstance()
 
 void CGlimraApp::setProgramIcon()
 {
-    if (m_iconSet)
+    if (!QGuiApplication::windowIcon().isNull())
         return;
-    m_iconSet = true;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimra/io.github.glimra.Glimra.png")));
 }
 

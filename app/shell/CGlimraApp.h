@@ -69,7 +69,8 @@ public:
 
     //! Help > About Glimra.
     void onAppAbout();
-    //! Gives every window, and the dialogs that show it, the program's icon; once. The
+    //! Gives every window, and the dialogs that show it, the program's icon, unless they have
+    //! it already. The
     //! start-up does so before the Welcome dialog, or else after the main window's first frame.
     void setProgramIcon();
 
@@ -91,7 +92,6 @@ private:
     RecentFileList m_recentFiles;
     QString m_pendingFile;
     bool m_openPosted = false;
-    bool m_iconSet = false;
     QString m_dataHome;
     std::unique_ptr<QObject> m_helpKeys;
     std::unique_ptr<CMainFrame> m_frame;

@@ -66,7 +66,6 @@ int main(int argc, char* argv[])
     // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
     glimra::app::StartupWarmUp warmUp;
     QApplication application(argc, argv);
-    warmUp.applicationMade();
     // Before any widget: the menu bar's hidden extension button loads no picture at its making.
     QApplication::setStyle(new glimra::app::LazyIconStyle);
     glimra::app::startupMark("application made");
@@ -90,6 +89,9 @@ int main(int argc, char* argv[])
         const QString file = glimra::app::CGlimraApp::fileArgument(arguments);
         if (!file.isEmpty())
             instance.handOver(glimra::app::FileCommands::absoluteFileName(file));
+    } else {
+        // Only a copy that builds a window needs its fonts and the bus.
+        warmUp.applicationMade();
     }
 
     glimra::app::startupMark("instance checked");
