@@ -70,8 +70,8 @@ public:
     //! Help > About Glimra.
     void onAppAbout();
     //! Gives every window, and the dialogs that show it, the program's icon, unless they have
-    //! it already. The
-    //! start-up does so before the Welcome dialog, or else after the main window's first frame.
+    //! it already. The start-up does so before the Welcome dialog, or else after the main
+    //! window's first frame.
     void setProgramIcon();
 
     CMainFrame* mainFrame() const { return m_frame.get(); }
