@@ -98,8 +98,10 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     m_pendingFile.clear();
 
     if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
-        // The Welcome dialog shows the program's icon.
+        // The Welcome dialog shows the program's icon, and a file from a later copy waits
+        // for the main window while the user reads it.
         setProgramIcon();
+        listenForLaterCopies();
         const WelcomeAnswer answer = m_dialogs.welcome();
         if (answer.choice == WelcomeAnswer::Choice::DontContinue)
             return false;
@@ -129,8 +131,10 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
                                  : m_dataHome;
     // The icon, too, belongs to the window manager's decoration and the task list, not to the
     // frame's contents: reading it loads the image format plugins, which waits for the frame.
+    // So does the door for files from later copies, which wait for it.
     new AfterFirstPaint(m_frame->view(), [this, dataHome] {
         setProgramIcon();
+        listenForLaterCopies();
         DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
     });
     m_frame->show();
@@ -205,6 +209,12 @@ int CGlimraApp::ExitInstance()
     m_frame.reset();
     m_recentFiles.save();
     return 0;
+}
+
+void CGlimraApp::listenForLaterCopies()
+{
+    if (const std::function<void()> listen = std::exchange(m_listenForLaterCopies, nullptr))
+        listen();
 }
 
 void CGlimraApp::setProgramIcon()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace glimra::app {
@@ -79,6 +80,11 @@ public:
     MessageBoxes& boxes() const { return m_boxes; }
     Dialogs& ownDialogs() const { return m_dialogs; }
 
+    //! How this copy starts taking files from later copies of the program. InitInstance calls
+    //! it once: before the Welcome dialog, or else after the main window's first frame; a
+    //! later copy that comes sooner waits for it.
+    void setListenForLaterCopies(std::function<void()> listen) { m_listenForLaterCopies = std::move(listen); }
+
     //! Where the user's copies of the desktop files go; the user's XDG data folder unless set.
     void setDataHome(const QString& folder) { m_dataHome = folder; }
 
@@ -86,6 +92,7 @@ private:
     static constexpr int kHandOverRetryMs = 200;
 
     void deliverHandedOverFile();
+    void listenForLaterCopies();
 
     MessageBoxes& m_boxes;
     Dialogs& m_dialogs;
@@ -98,6 +105,7 @@ private:
     int m_exitCode = 0;
     QString m_handedOver; // a file from a later copy, waiting for a modal dialog to close
     QTimer m_handOverRetry;
+    std::function<void()> m_listenForLaterCopies;
 };
 
 } // namespace glimra::app

@@ -2,16 +2,25 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace glimra::app {
 
@@ -20,8 +29,203 @@ const char* const SingleInstance::kGuid = "{EEDFFF36-F3EA-427C-84A9-B93422440477
 namespace {
 
 constexpr qsizetype kLengthBytes = 4;
+// How often a later copy tries again to reach a running copy that does not listen yet.
+constexpr auto kConnectRetry = std::chrono::milliseconds(10);
+
+//! An open descriptor, closed with its owner.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+//! The address of the local socket at path; false when path is too long for one.
+bool socketAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+int streamSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+void setNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+//! Waits until fd is ready for events or until deadline; false when it is not in time.
+bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
 
 } // namespace
+
+//! The running copy's side of the socket: takes connections from the event loop, reads one
+//! path from each, answers and hands the path on.
+class SingleInstance::Listener final : public QObject
+{
+public:
+    Listener(int fd, QByteArray path, std::function<void(const QString&)> receiver)
+        : m_fd(fd), m_path(std::move(path)), m_notifier(fd, QSocketNotifier::Read),
+          m_receiver(std::move(receiver))
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { acceptAll(); });
+    }
+    ~Listener() override
+    {
+        // The socket goes with the listener: a copy that comes later finds none that refuses.
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    void deliver(const QString& path) const
+    {
+        if (m_receiver)
+            m_receiver(path);
+    }
+
+private:
+    class Connection;
+
+    void acceptAll();
+
+    int m_fd;
+    QByteArray m_path;
+    QSocketNotifier m_notifier;
+    std::function<void(const QString&)> m_receiver;
+};
+
+//! One later copy's connection: its message, its answer, then it goes.
+class SingleInstance::Listener::Connection final : public QObject
+{
+public:
+    Connection(int fd, Listener& listener)
+        : QObject(&listener), m_fd(fd), m_listener(listener), m_notifier(fd, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        // A copy that connects and says nothing is not waited for.
+        QTimer::singleShot(kTimeoutMs, this, [this] { end(); });
+    }
+    ~Connection() override { ::close(m_fd); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void read()
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (got > 0) {
+                m_bytes.append(chunk, got);
+                if (m_bytes.size() >= kMaxMessageBytes)
+                    break;
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            // The other copy went, or the connection failed, before a whole message came.
+            end();
+            return;
+        }
+        takeMessage();
+    }
+
+private:
+    void takeMessage()
+    {
+        if (m_ended || m_bytes.size() < kLengthBytes)
+            return;
+        const quint32 length = qFromBigEndian<quint32>(m_bytes.constData());
+        if (length == 0 || length > static_cast<quint32>(kMaxMessageBytes - kLengthBytes)) {
+            end();
+            return;
+        }
+        if (m_bytes.size() < kLengthBytes + static_cast<qsizetype>(length))
+            return;
+        const QByteArray bytes = m_bytes.mid(kLengthBytes, length);
+        // One path a connection; the answer tells the other copy that it may end.
+        (void)::send(m_fd, "\1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        end();
+
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString path = utf8.decode(bytes);
+        if (utf8.hasError() || path.contains(QChar(u'\0')) || !QDir::isAbsolutePath(path))
+            return;
+        // Only a path, cleaned of "." and ".." parts; what it names is for the open to find out.
+        m_listener.deliver(QDir::cleanPath(path));
+    }
+
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_notifier.setEnabled(false);
+        ::shutdown(m_fd, SHUT_RDWR);
+        deleteLater();
+    }
+
+    int m_fd;
+    Listener& m_listener;
+    QSocketNotifier m_notifier;
+    QByteArray m_bytes;
+    bool m_ended = false;
+};
+
+void SingleInstance::Listener::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept(m_fd, nullptr, nullptr);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // all taken
+        }
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        setNonBlocking(fd);
+        (new Connection(fd, *this))->read();
+    }
+}
 
 QString SingleInstance::defaultFolder()
 {
@@ -65,81 +269,88 @@ SingleInstance::~SingleInstance()
 {
     // The socket goes before the marker, so that a copy that takes the marker over finds no
     // listener of ours. Closing the marker lets the lock go; the file stays for the next copy.
-    m_server.reset();
+    m_listener.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 bool SingleInstance::listen(std::function<void(const QString&)> receiver)
 {
-    if (m_fd < 0 || m_server != nullptr)
+    if (m_fd < 0 || m_listener != nullptr)
         return false;
-    const QString name = serverName(m_folder);
-    // This copy holds the marker, so a socket already there was left by a copy that died.
-    QLocalServer::removeServer(name);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name))
+    const QByteArray path = QFile::encodeName(serverName(m_folder));
+    sockaddr_un address{};
+    if (!socketAddress(path, address))
         return false;
-    m_receiver = std::move(receiver);
-    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, socket] { readMessage(socket); });
-            // A copy that connects and says nothing is not waited for.
-            QTimer::singleShot(kTimeoutMs, socket, [socket] { socket->abort(); });
-            readMessage(socket);
-        }
-    });
-    m_server = std::move(server);
+    // Only this user may connect, even where the folder is shared: the socket is made in a
+    // folder of its own, given the user's permissions alone and listening, and only then moved
+    // to its name.
+    QByteArray staging = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral(".glimra-XXXXXX")));
+    if (::mkdtemp(staging.data()) == nullptr)
+        return false;
+    const QByteArray stagedPath = staging + "/s";
+    sockaddr_un stagedAddress{};
+    Descriptor socket(streamSocket());
+    const bool ready =
+        socketAddress(stagedPath, stagedAddress) && socket.get() >= 0 &&
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&stagedAddress), sizeof stagedAddress) == 0 &&
+        ::chmod(stagedPath.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(socket.get(), SOMAXCONN) == 0 &&
+        // This copy holds the marker, so a socket already there was left by a
+        // copy that died; the move replaces it.
+        ::rename(stagedPath.constData(), path.constData()) == 0;
+    if (!ready)
+        ::unlink(stagedPath.constData());
+    ::rmdir(staging.constData());
+    if (!ready)
+        return false;
+    setNonBlocking(socket.get());
+    m_listener = std::make_unique<Listener>(socket.release(), path, std::move(receiver));
     return true;
 }
 
-void SingleInstance::readMessage(QLocalSocket* socket)
+bool SingleInstance::handOver(const QString& path, int timeoutMs) const
 {
-    if (socket->bytesAvailable() < kLengthBytes)
-        return;
-    char head[kLengthBytes];
-    socket->peek(head, kLengthBytes);
-    const quint32 length = qFromBigEndian<quint32>(head);
-    if (length == 0 || length > static_cast<quint32>(kMaxMessageBytes - kLengthBytes)) {
-        socket->abort();
-        return;
-    }
-    if (socket->bytesAvailable() < kLengthBytes + static_cast<qint64>(length))
-        return;
-    socket->skip(kLengthBytes);
-    const QByteArray bytes = socket->read(length);
-    QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-    // One path a connection; the reply tells the other copy that it may end.
-    socket->write("\1", 1);
-    socket->flush();
-    socket->disconnectFromServer();
-
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = utf8.decode(bytes);
-    if (utf8.hasError() || path.contains(QChar(u'\0')) || !QDir::isAbsolutePath(path))
-        return;
-    // Only a path, cleaned of "." and ".." parts; what it names is for the open to find out.
-    if (m_receiver)
-        m_receiver(QDir::cleanPath(path));
-}
-
-bool SingleInstance::handOver(const QString& path) const
-{
-    QLocalSocket socket;
-    socket.connectToServer(serverName(m_folder));
-    if (!socket.waitForConnected(kTimeoutMs))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    sockaddr_un address{};
+    if (!socketAddress(QFile::encodeName(serverName(m_folder)), address))
         return false;
-    socket.write(message(path));
-    if (!socket.waitForBytesWritten(kTimeoutMs))
-        return false;
-    // The running copy answers once it has read the path.
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(kTimeoutMs))
+    // The running copy listens once its window is up: until then its socket is missing, or
+    // one left by a copy that died refuses.
+    Descriptor socket(-1);
+    for (;;) {
+        socket.reset(streamSocket());
+        if (socket.get() < 0)
             return false;
-    return true;
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
+        const int error = errno;
+        if ((error != ENOENT && error != ECONNREFUSED && error != EINTR && error != EAGAIN) ||
+            std::chrono::steady_clock::now() + kConnectRetry > deadline)
+            return false;
+        std::this_thread::sleep_for(kConnectRetry);
+    }
+
+    const QByteArray bytes = message(path);
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        if (!waitFor(socket.get(), POLLOUT, deadline))
+            return false;
+        const ssize_t n = ::send(socket.get(), bytes.constData() + sent,
+                                 static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        sent += std::max<ssize_t>(n, 0);
+    }
+    // The running copy answers once it has read the path.
+    for (;;) {
+        if (!waitFor(socket.get(), POLLIN, deadline))
+            return false;
+        char answer = 0;
+        const ssize_t n = ::recv(socket.get(), &answer, 1, MSG_DONTWAIT);
+        if (n == 1)
+            return true;
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
+    }
 }
 
 } // namespace glimra::app

@@ -4,9 +4,6 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace glimra::app {
 
 //! The marker of a running copy of the program, and its door for files: a lock file named
@@ -14,7 +11,8 @@ namespace glimra::app {
 //! name beside it. The copy that creates the marker holds it until it ends and listens on the
 //! socket; a copy that finds the marker held by a live process is a second copy, which hands
 //! the file it was asked to open to the running one. A marker left by a copy that died is taken
-//! over. User interface thread.
+//! over. The socket is a plain local stream socket, so the program starts without a network
+//! library. User interface thread.
 class SingleInstance
 {
 public:
@@ -46,24 +44,24 @@ public:
     bool alreadyExisted() const { return m_alreadyExisted; }
 
     //! The running copy: from now on, every absolute path that a later copy hands over goes to
-    //! receiver, from the event loop. What comes in is only ever a path: a message that is too
-    //! long, not UTF-8, not an absolute path or holds a NUL is dropped. Only this user can
-    //! connect (the socket lies in the user's own runtime folder and is the user's only).
+    //! receiver, from the event loop. A later copy that comes before this waits for it. What comes in is only
+    //! ever a path: a message that is too long, not UTF-8, not an absolute path or holds a NUL is dropped.
+    //! Only this user can connect (the socket lies in the user's own runtime folder and is the user's only).
     //! False, with nothing else done, where this copy does not hold the marker or cannot listen.
     bool listen(std::function<void(const QString&)> receiver);
 
     //! A second copy: hands path (absolute) to the running copy and waits until that copy has
-    //! it, at most kTimeoutMs. False when no running copy took it.
-    bool handOver(const QString& path) const;
+    //! it, at most timeoutMs in all. A running copy that does not listen yet (it listens once
+    //! its window is up) is waited for. False when no running copy took it.
+    bool handOver(const QString& path, int timeoutMs = kTimeoutMs) const;
 
 private:
-    void readMessage(QLocalSocket* socket);
+    class Listener;
 
     QString m_folder;
     int m_fd = -1; // the open marker while this copy holds it
     bool m_alreadyExisted = false;
-    std::unique_ptr<QLocalServer> m_server;
-    std::function<void(const QString&)> m_receiver;
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace glimra::app

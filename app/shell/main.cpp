@@ -101,7 +101,9 @@ int main(int argc, char* argv[])
     // Files from later copies wait in the event loop until the start-up has gone far enough
     // to take them (a file that comes during the Welcome dialog opens with the main window).
     if (!instance.alreadyExisted())
-        instance.listen([&glimra](const QString& path) { glimra.receiveHandedOverFile(path); });
+        glimra.setListenForLaterCopies([&instance, &glimra] {
+            instance.listen([&glimra](const QString& path) { glimra.receiveHandedOverFile(path); });
+        });
     const bool started = glimra.InitInstance(instance.alreadyExisted(), arguments);
     // What the thread made is Qt's: it ends while the application object is there.
     warmUp.finish();

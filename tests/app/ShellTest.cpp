@@ -31,9 +31,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtEndian>
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace glimra;
@@ -110,22 +113,39 @@ TEST_F(Shell, theWelcomeDialogShowsUntilTheUserTicksItsBoxAndContinues)
     EXPECT_TRUE(boxes.warnings.isEmpty());
 }
 
-TEST_F(Shell, theProgramsIconComesBeforeTheWelcomeDialogOrElseAfterTheMainWindowsFirstFrame)
+TEST_F(Shell, theIconAndTheDoorForLaterCopiesComeBeforeTheWelcomeDialogOrElseAfterTheFirstFrame)
 {
+    // With the dialog: both are there when it shows, the door opened once.
+    int listened = 0;
+    bool listenedBeforeWelcome = false;
+    const auto listen = [&] {
+        ++listened;
+        listenedBeforeWelcome = dialogs.welcomeShown == 0;
+    };
     QApplication::setWindowIcon(QIcon());
     dialogs.welcomeAnswer = {app::WelcomeAnswer::Choice::Continue, false};
-    EXPECT_TRUE(start({}, false));
+    app = std::make_unique<app::CGlimraApp>(boxes, dialogs);
+    app->setDataHome(folders.dataHome());
+    app->setListenForLaterCopies(listen);
+    ASSERT_TRUE(app->InitInstance(false, {}));
     EXPECT_TRUE(dialogs.iconAtWelcome);
+    EXPECT_TRUE(listenedBeforeWelcome);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view().isSoundStarted(); }));
+    EXPECT_EQ(listened, 1);
     app.reset();
 
-    // Without the dialog the icon waits for the frame, and then comes.
+    // Without the dialog both wait for the frame, and then come.
+    listened = 0;
     QApplication::setWindowIcon(QIcon());
     AppSettings::writeInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 1);
     app = std::make_unique<app::CGlimraApp>(boxes, dialogs);
     app->setDataHome(folders.dataHome());
+    app->setListenForLaterCopies(listen);
     ASSERT_TRUE(app->InitInstance(false, {}));
     EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
+    EXPECT_EQ(listened, 0);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::windowIcon().isNull(); }));
+    EXPECT_EQ(listened, 1);
     EXPECT_EQ(frame().windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
 }
 
@@ -694,6 +714,44 @@ TEST_F(Shell, theMenusAndTheAcceleratorsRunTheirCommands)
     EXPECT_EQ(view().size(), QSize(162, 162));
     EXPECT_TRUE(view().hasController());
     EXPECT_TRUE(frame().action(CMainFrame::kIdViewController)->isChecked());
+}
+
+TEST(SingleInstanceHandOver, aLaterCopyWaitsForTheRunningCopyToListenAndGivesUpAtItsTimeout)
+{
+    const QTemporaryDir runtime;
+    std::optional<app::SingleInstance> running(std::in_place, runtime.path());
+    ASSERT_FALSE(running->alreadyExisted());
+    const app::SingleInstance later(runtime.path());
+    ASSERT_TRUE(later.alreadyExisted());
+
+    // Nobody listens: the later copy says so once its time is up.
+    EXPECT_FALSE(later.handOver(QStringLiteral("/nobody/listens.glm"), 100));
+
+    // The running copy listens only after the later copy has begun to try.
+    QStringList received;
+    const auto handOverLate = [&](const QString& path) {
+        std::atomic<int> handedOver{-1};
+        std::thread copy([&] { handedOver = later.handOver(path) ? 1 : 0; });
+        QTest::qWait(50);
+        EXPECT_TRUE(running->listen([&](const QString& p) { received.append(p); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handedOver != -1; }, 10000));
+        copy.join();
+        return handedOver == 1;
+    };
+    EXPECT_TRUE(handOverLate(QStringLiteral("/some/where/./late.glm")));
+    EXPECT_EQ(received, QStringList{QStringLiteral("/some/where/late.glm")});
+
+    // The socket goes with the copy that listened; one left by a copy that died is replaced.
+    const QString socket = app::SingleInstance::serverName(runtime.path());
+    EXPECT_TRUE(QFile::exists(socket));
+    running.reset();
+    EXPECT_FALSE(QFile::exists(socket));
+    QFile stale(socket);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    running.emplace(runtime.path());
+    EXPECT_TRUE(handOverLate(QStringLiteral("/after/a/crash.glm")));
+    EXPECT_EQ(received.value(1), QStringLiteral("/after/a/crash.glm"));
 }
 
 TEST(SingleInstanceMarker, isHeldByALiveCopyOnlyAndTakenOverAfterItsHolderWasKilled)
