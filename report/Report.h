@@ -99,6 +99,12 @@ enum class Cause
     EditorGrainNotInteger,
     //! The flicker test window got no periodic timer.
     TestTimerProblem,
+
+    // The desktop program's start.
+
+    //! Another copy runs, and it did not take the file this copy was asked to open in time;
+    //! detail: the file's path.
+    HandOverFailed,
 };
 
 //! One report: its cause and the text its message is filled with (empty where the cause

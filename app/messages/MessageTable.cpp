@@ -92,6 +92,9 @@ const char* messageFormat(Cause cause)
         return "Please enter an integer between 1 and 60.";
     case Cause::TestTimerProblem:
         return "Timer problem!";
+    case Cause::HandOverFailed:
+        return "Glimra is running already, but it did not take %s.\n"
+               "Open the file from the running Glimra.";
     }
     return "";
 }

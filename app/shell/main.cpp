@@ -1,4 +1,5 @@
 #include "dialogs/Dialogs.h"
+#include "messages/MessageTable.h"
 #include "model/FileNames.h"
 #include "model/InstallFolder.h"
 #include "shell/CGlimraApp.h"
@@ -87,8 +88,16 @@ int main(int argc, char* argv[])
     glimra::app::SingleInstance instance(glimra::app::SingleInstance::defaultFolder());
     if (instance.alreadyExisted()) {
         const QString file = glimra::app::CGlimraApp::fileArgument(arguments);
-        if (!file.isEmpty())
-            instance.handOver(glimra::app::FileCommands::absoluteFileName(file));
+        // Without a window this copy can only say on its standard error that the file was
+        // not opened, and end with a failure.
+        if (const QString path = glimra::app::FileCommands::absoluteFileName(file);
+            !file.isEmpty() && !instance.handOver(path)) {
+            const std::string text = glimra::messages::messageText(
+                {glimra::report::Cause::HandOverFailed, QFile::encodeName(path).toStdString()});
+            std::fprintf(stderr, "glimra: %s\n", text.c_str());
+            warmUp.finish();
+            return 1;
+        }
     } else {
         // Only a copy that builds a window needs its fonts and the bus.
         warmUp.applicationMade();

@@ -261,7 +261,7 @@ TEST(WelcomeDialog, showsTheWarningAndReportsEachWayOfClosingIt)
     }
 }
 
-TEST_F(Shell, aSecondCopyEndsSilentlyWithOrWithoutAFile)
+TEST_F(Shell, aSecondCopyEndsWithoutAWindowAndSaysSoOnlyWhenItsFileWasNotTaken)
 {
     // The marker itself: held by the first copy only, free again once that copy has ended.
     {
@@ -293,8 +293,11 @@ TEST_F(Shell, aSecondCopyEndsSilentlyWithOrWithoutAFile)
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("glimra"));
     ASSERT_TRUE(QFile::exists(program));
     const QString file = writeProgram(*test::plainDisplay("Second"), QStringLiteral("second.glm"));
+    // Without a file it ends at once. With one it waits for the running copy to listen, which
+    // this one never does, then says so and fails.
     for (const QStringList& arguments : {QStringList{}, QStringList{file}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
+        const bool withFile = !arguments.isEmpty();
         QProcess copy;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -311,7 +314,13 @@ TEST_F(Shell, aSecondCopyEndsSilentlyWithOrWithoutAFile)
             copy.kill();
         ASSERT_TRUE(ended) << "the second copy kept running";
         EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(copy.exitCode(), 0);
+        EXPECT_EQ(copy.exitCode(), withFile ? 1 : 0);
+        const QString said = QString::fromUtf8(copy.readAllStandardError());
+        EXPECT_EQ(said.contains(QStringLiteral("glimra: Glimra is running already, but it did not take %1.\n"
+                                               "Open the file from the running Glimra.\n")
+                                    .arg(file)),
+                  withFile)
+            << said.toStdString();
         // Nothing of its own: no settings and no desktop files were written.
         EXPECT_FALSE(QDir(QDir(home.path()).filePath(QStringLiteral("config"))).exists());
         EXPECT_FALSE(QDir(QDir(home.path()).filePath(QStringLiteral("data"))).exists());

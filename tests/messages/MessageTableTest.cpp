@@ -69,6 +69,8 @@ TEST(MessageTable, everyCauseGivesItsExactTextWithTheDetailFilledIn)
         {Cause::EditorWalkGrainTooLarge, "Grain size is larger than selected range"},
         {Cause::EditorGrainNotInteger, "Please enter an integer between 1 and 60."},
         {Cause::TestTimerProblem, "Timer problem!"},
+        {Cause::HandOverFailed, "Glimra is running already, but it did not take " + detail +
+                                    ".\nOpen the file from the running Glimra."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageText(Report{c.cause, detail}), c.text) << static_cast<int>(c.cause);
