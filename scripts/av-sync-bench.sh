@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Light and sound in step, and gaps in the sound, under load: runs glimra_bench_av_sync on a
-# virtual X display of its own and the PulseAudio null sink of audio-e2e.sh, with one busy
-# loop per core (`yes`, at normal priority) running from before the program starts to its end.
+# virtual X display of its own (x11-session.sh) and the PulseAudio null sink of audio-e2e.sh,
+# with one busy loop per core (`yes`, at normal priority) running from before the program
+# starts to its end.
 #
 # usage: av-sync-bench.sh BUILD_DIR [--seconds N] [--cycles N]
 #   --seconds: the continuous play counted for gaps (default 600), --cycles: the short plays
@@ -21,31 +22,17 @@ if ! command -v Xvfb >/dev/null; then
 fi
 [ -x "$BENCH" ] || { echo "FAIL: $BENCH is missing: build the target glimra_bench_av_sync" >&2; exit 1; }
 
+# shellcheck source=x11-session.sh
+. "$HERE/x11-session.sh"
+
 BUSY=()
-XVFB=""
 cleanup() {
     local pid
     for pid in "${BUSY[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number once it is ready; -noreset keeps it
-# from throwing out a connecting client whenever the last other client leaves.
-numberFile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
-XVFB=$!
-number=""
-for _ in $(seq 200); do
-    number=$(head -n1 "$numberFile")
-    [ -n "$number" ] && break
-    kill -0 "$XVFB" 2>/dev/null || break
-    sleep 0.05
-done
-rm -f "$numberFile"
-[ -n "$number" ] || { echo "FAIL: the virtual X display did not start" >&2; exit 1; }
 
 for _ in $(seq "${AV_SYNC_BUSY:-$(nproc)}"); do
     yes >/dev/null &
@@ -53,5 +40,8 @@ for _ in $(seq "${AV_SYNC_BUSY:-$(nproc)}"); do
 done
 echo "load: ${#BUSY[@]} busy loops; $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 
-DISPLAY=:$number QT_QPA_PLATFORM=xcb GLIMRA_AUDIO_STATS=1 "$HERE/audio-e2e.sh" "$BENCH" "$@"
+status=0
+export QT_QPA_PLATFORM=xcb GLIMRA_AUDIO_STATS=1
+x11_display_run "$HERE/audio-e2e.sh" "$BENCH" "$@" || status=$?
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$status"

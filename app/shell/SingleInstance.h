@@ -44,9 +44,10 @@ public:
     bool alreadyExisted() const { return m_alreadyExisted; }
 
     //! The running copy: from now on, every absolute path that a later copy hands over goes to
-    //! receiver, from the event loop. A later copy that comes before this waits for it. What comes in is only
-    //! ever a path: a message that is too long, not UTF-8, not an absolute path or holds a NUL is dropped.
-    //! Only this user can connect (the socket lies in the user's own runtime folder and is the user's only).
+    //! receiver, from the event loop. A later copy that comes before this waits for it. What
+    //! comes in is only ever a path: a message that is too long, not UTF-8, not an absolute path
+    //! or holds a NUL is dropped. Only this user can connect (the socket lies in the user's own
+    //! runtime folder and is the user's only).
     //! False, with nothing else done, where this copy does not hold the marker or cannot listen.
     bool listen(std::function<void(const QString&)> receiver);
 
