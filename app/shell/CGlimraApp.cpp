@@ -100,8 +100,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     if (AppSettings::readInt(AppSettings::kSection, AppSettings::kSuppressWelcome, 0) == 0) {
         // The Welcome dialog shows the program's icon, and a file from a later copy waits
         // for the main window while the user reads it.
-        setProgramIcon();
-        listenForLaterCopies();
+        meetTheDesktop();
         const WelcomeAnswer answer = m_dialogs.welcome();
         if (answer.choice == WelcomeAnswer::Choice::DontContinue)
             return false;
@@ -133,8 +132,7 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     // frame's contents: reading it loads the image format plugins, which waits for the frame.
     // So does the door for files from later copies, which wait for it.
     new AfterFirstPaint(m_frame->view(), [this, dataHome] {
-        setProgramIcon();
-        listenForLaterCopies();
+        meetTheDesktop();
         DesktopIntegration::registerDocumentType(dataHome, QCoreApplication::applicationFilePath());
     });
     m_frame->show();
@@ -211,8 +209,9 @@ int CGlimraApp::ExitInstance()
     return 0;
 }
 
-void CGlimraApp::listenForLaterCopies()
+void CGlimraApp::meetTheDesktop()
 {
+    setProgramIcon();
     if (const std::function<void()> listen = std::exchange(m_listenForLaterCopies, nullptr))
         listen();
 }

@@ -92,7 +92,9 @@ private:
     static constexpr int kHandOverRetryMs = 200;
 
     void deliverHandedOverFile();
-    void listenForLaterCopies();
+    //! The program's icon, and the door for files from later copies: neither is part of the
+    //! main window's first frame. Once each, however often it is called.
+    void meetTheDesktop();
 
     MessageBoxes& m_boxes;
     Dialogs& m_dialogs;
