@@ -55,6 +55,7 @@ struct FlickerEngine::ProgramRecord
     std::atomic<bool> running{false};
     std::atomic<bool> paused{false};
     std::atomic<bool> on{false}; // phase now shown: true for the on colour
+    std::int32_t shift = 0;      // ms still to add to the coming phases (displayShift); lock
 
     // Held by the flicker step and by start, resume and stop, so that a step in flight and
     // a stop on another thread never overlap.
@@ -196,6 +197,7 @@ bool FlickerEngine::programStart(const CProgram& program, std::uint32_t holdMs)
     run.sampleColours(0);
     run.startTime.store(m_timers.now() + holdMs);
     run.pauseTime.store(0);
+    run.shift = 0;
     run.phaseLength.store(delay);
     const TimerId id = m_timers.oneShot(holdMs + delay, &flickerStep, &run);
     if (id == 0) {
@@ -247,6 +249,7 @@ bool FlickerEngine::programResume(const CProgram& program, std::uint32_t holdMs)
     const std::int32_t t = programTimeOf(run.pauseTime.load() - run.startTime.load());
     run.startTime.store(resumedStart(m_timers.now(), holdMs, run.pauseTime.load(), run.startTime.load()));
     run.pauseTime.store(0);
+    run.shift = 0;
     const std::int32_t period = program.envelope(model::kFlicker).valueAt(t);
     run.period.store(period);
     // The first phase's length comes from the flag as it stood at the pause; the flag itself
@@ -325,8 +328,16 @@ void FlickerEngine::flickerStep(TimerId id, void* user)
     const bool on = run.on.load(std::memory_order_relaxed);
     const std::uint32_t delay = armedDelay(phaseLength(period, on));
     run.phaseLength.store(delay, std::memory_order_relaxed);
+    // A shift of the display moves the chain from here on: each link counts from the one
+    // before it.
+    std::int64_t armed = std::int64_t{delay} + run.shift;
+    run.shift = 0;
+    if (armed < 1) {
+        run.shift = static_cast<std::int32_t>(armed - 1);
+        armed = 1;
+    }
     // A refused timer stores 0 and ends the chain silently; the program stays marked running.
-    run.timerId.store(engine.m_timers.oneShot(delay, &flickerStep, &run));
+    run.timerId.store(engine.m_timers.oneShot(static_cast<std::uint32_t>(armed), &flickerStep, &run));
     run.on.store(!on);
     engine.changed();
     engine.announce(program, !on);
@@ -451,6 +462,25 @@ void FlickerEngine::setStartTime(const CDisplay& display, std::uint32_t clockMs)
 void FlickerEngine::setPauseTime(const CDisplay& display, std::uint32_t clockMs)
 {
     recordOf(display).pauseTime.store(clockMs);
+}
+
+void FlickerEngine::displayShift(const CDisplay& display, std::int32_t deltaMs)
+{
+    DisplayRecord* record = findRecord(display);
+    if (record == nullptr || !record->playing.load() || record->paused.load() || deltaMs == 0)
+        return;
+    const auto by = static_cast<std::uint32_t>(deltaMs); // the clock wraps: modulo 2^32
+    record->startTime.fetch_add(by);
+    for (const auto& program : display.programs) {
+        ProgramRecord* run = findRecord(*program);
+        if (run == nullptr)
+            continue;
+        std::lock_guard lock(run->lock);
+        if (!run->running.load())
+            continue;
+        run->startTime.fetch_add(by);
+        run->shift += deltaMs;
+    }
 }
 
 void FlickerEngine::sampleAt(const CDisplay& display, std::int32_t programMs)

@@ -155,6 +155,14 @@ public:
     //! Sets the display's pause time (clock ms); pause time minus start time is the program
     //! time that sound sources restarting after a jump read. User interface thread.
     void setPauseTime(const model::CDisplay& display, std::uint32_t clockMs);
+    //! Moves the light of a playing display by deltaMs ms of the clock, later for a positive
+    //! value and sooner for a negative one, so that it keeps with a sound whose device drifts
+    //! against the clock. The start times of the display and of its running programs move at
+    //! once; each running program's flicker moves from its next phase on (the phase under way
+    //! keeps its end, and a shift sooner than the next phase can take is carried on to the
+    //! ones after it, each kept to at least 1 ms). A display that does not play, or is paused,
+    //! is left alone. User interface thread.
+    void displayShift(const model::CDisplay& display, std::int32_t deltaMs);
     //! Samples every pattern program's colours, contrast and flicker period at programMs (ms
     //! of program time), leaving the phase flags alone: the values a paused display shows
     //! after a jump. User interface thread.

@@ -74,7 +74,8 @@ bool Transport::start()
     const std::int32_t interval = m_refreshInterval > 0 ? m_refreshInterval : kDefaultRefreshInterval;
     m_sound->StartSound();
     m_finished.store(0);
-    m_engine.displayStart(*m_display, soundLatency());
+    m_heldMs = static_cast<std::int32_t>(soundLatency());
+    m_engine.displayStart(*m_display, static_cast<std::uint32_t>(m_heldMs));
     startRepaint(static_cast<std::uint32_t>(interval));
     if (m_repaintTimer == 0) {
         m_host.showMessage({report::Cause::NoTimer, {}});
@@ -98,7 +99,8 @@ bool Transport::resume()
     if (m_display == nullptr)
         return false;
     m_sound->ResumeSound();
-    m_engine.displayResume(*m_display, soundLatency());
+    m_heldMs = static_cast<std::int32_t>(soundLatency());
+    m_engine.displayResume(*m_display, static_cast<std::uint32_t>(m_heldMs));
     startRepaint(kResumeRepaintInterval);
     return true;
 }
@@ -123,9 +125,11 @@ void Transport::jumpTo(std::int32_t seconds)
         return;
     const std::uint32_t offset = static_cast<std::uint32_t>(seconds) * 1000u;
     const auto programTime = static_cast<std::int32_t>(offset);
-    // Playing, the light stays behind the device's clock by the sound's latency, as it has
-    // since the sound started: the new program time is reached that much from now.
-    const std::uint32_t now = m_timers.now() + soundLatency();
+    // Playing, the light stays behind the clock by the sound's latency, its drift since the
+    // sound started included: the new program time is reached that much from now.
+    if (!run.paused)
+        m_heldMs = m_sound->outputLatencyMs();
+    const std::uint32_t now = m_timers.now() + static_cast<std::uint32_t>(m_heldMs);
     const std::uint32_t start = (run.paused ? run.pauseTime : now) - offset;
     m_engine.setStartTime(*m_display, start);
 
@@ -145,6 +149,19 @@ void Transport::jumpTo(std::int32_t seconds)
             m_sound->restartMidiAt(programTime);
         m_engine.setPauseTime(*m_display, 0);
     }
+}
+
+bool Transport::followSound()
+{
+    if (!isPlaying() || isPaused())
+        return false;
+    const std::int32_t latency = m_sound->outputLatencyMs();
+    const std::int32_t drift = latency - m_heldMs;
+    if (drift >= kFollowStepMs || drift <= -kFollowStepMs) {
+        m_engine.displayShift(*m_display, drift);
+        m_heldMs = latency;
+    }
+    return true;
 }
 
 std::int32_t Transport::elapsedProgramTime() const

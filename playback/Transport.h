@@ -25,7 +25,8 @@ namespace glimra::playback {
 //! Sound and light start together, but the sound is heard only once it has passed through
 //! the audio device's buffers: every start, resume and jump while playing therefore holds
 //! the light back by the sound's output latency, and a flicker flip shows when the sound of
-//! the same program time is heard.
+//! the same program time is heard. As the sound plays, its device may drift against the
+//! machine's clock, which the light's timers keep to; followSound moves the light with it.
 class Transport final : private PatternEndListener
 {
 public:
@@ -66,6 +67,18 @@ public:
     //! Moves the playing or paused display to program time seconds (s); nothing when stopped.
     void jumpTo(std::int32_t seconds);
 
+    //! While the display plays: keeps its light with the sound as the audio device drifts
+    //! against the machine's clock (a device's clock that is off by a few hundred parts per
+    //! million parts them by a tenth of a second in a few minutes). Once the sound's output
+    //! latency has moved by kFollowStepMs or more from what the light is held back by, the
+    //! light is moved by as much. Returns whether the display plays and is not paused, so
+    //! that the caller may stop asking until the next start. User interface thread.
+    bool followSound();
+    static constexpr std::int32_t kFollowStepMs = 1;
+    //! The ms by which the light is held back from the clock, as the last start, resume,
+    //! jump or followSound set it.
+    std::int32_t heldBackMs() const { return m_heldMs; }
+
     //! Program time in ms of the current display; 0 without one. Any thread.
     std::int32_t elapsedProgramTime() const;
     //! Program time in ms at the current display's last pause: its pause time minus its start
@@ -95,8 +108,7 @@ private:
     //! asks the host to stop the program. Called on the timer thread by the flicker step.
     void endOfPattern(const model::CProgram& program) override;
 
-    //! The sound's output latency (ms) by which starts, resumes and jumps hold the light
-    //! back.
+    //! The sound's output latency (ms) by which starts and resumes hold the light back.
     std::uint32_t soundLatency() const;
     static void repaintTick(TimerId id, void* user);
     void startRepaint(std::uint32_t periodMs);
@@ -109,6 +121,7 @@ private:
     TransportSound* m_sound;
     model::CDisplay* m_display = nullptr;
     std::int32_t m_refreshInterval = kDefaultRefreshInterval;
+    std::int32_t m_heldMs = 0;
     TimerId m_repaintTimer = 0;
     std::atomic<std::int32_t> m_finished{0};
     std::atomic<std::int32_t> m_patternCount{0}; // read on the timer thread

@@ -33,7 +33,9 @@ public:
 
     //! ms from a source being started (or resumed, or moved by a jump) to its sound leaving
     //! the audio device: the transport holds the light back by as much, so that a flicker
-    //! flip and the sound of the same program time reach the user together. 0 when nothing
+    //! flip and the sound of the same program time reach the user together. While the sound
+    //! plays it also counts what the device has drifted since against the machine's clock,
+    //! and the transport moves the light with it (Transport::followSound). 0 when nothing
     //! plays.
     virtual std::int32_t outputLatencyMs() const { return 0; }
 };

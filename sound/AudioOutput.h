@@ -45,8 +45,11 @@ public:
     virtual std::string errorText() const = 0;
 
     //! Seconds from the return of the last start() to the first frame of the source leaving
-    //! the device; 0 while no stream is open, and for outputs that cannot tell. The light is
-    //! held back by it so that light and sound meet. User interface thread.
+    //! the device; while the stream plays, that figure plus whatever the device has since
+    //! fallen behind (or run ahead of) this machine's clock, so that it always tells how far
+    //! the sound of the clock's now is behind it. 0 while no stream is open, and for outputs
+    //! that cannot tell. The light is held back by it so that light and sound meet. User
+    //! interface thread.
     virtual double outputLatency() const { return 0.0; }
 };
 

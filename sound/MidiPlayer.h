@@ -32,7 +32,8 @@ public:
     virtual void close() = 0;
 
     //! Seconds from a start or resume to the sound leaving the device, as its output reports
-    //! it; 0 with no file open.
+    //! it (AudioOutput::outputLatency, the device's drift since included); 0 with no file
+    //! open.
     virtual double outputLatency() const { return 0.0; }
 };
 

@@ -62,8 +62,11 @@ int PortAudioOutput::streamCallback(const void* /*input*/, void* output, unsigne
         if (us > self->m_maxLatencyUs.load(std::memory_order_relaxed))
             self->m_maxLatencyUs.store(us, std::memory_order_relaxed);
     }
+    const std::int64_t nowNs = monotonicNs();
+    if (timed && self->m_rate > 0.0)
+        self->m_lag.callback(nowNs + static_cast<std::int64_t>(dacDelay * 1e9), frames, self->m_rate);
     if (!self->m_firstSeen.load(std::memory_order_relaxed)) {
-        self->m_firstCallbackNs.store(monotonicNs(), std::memory_order_relaxed);
+        self->m_firstCallbackNs.store(nowNs, std::memory_order_relaxed);
         self->m_firstDacDelay.store(timed ? dacDelay : -1.0, std::memory_order_relaxed);
         self->m_firstSeen.store(true, std::memory_order_release);
     }
@@ -141,6 +144,7 @@ bool PortAudioOutput::open(const StreamParameters& params, AudioSource& source)
         PaAlsa_EnableRealtimeScheduling(stream, 1);
 #endif
     m_stream = stream;
+    m_rate = params.sampleRate;
     return true;
 }
 
@@ -154,15 +158,19 @@ double PortAudioOutput::outputLatency() const
 {
     if (!m_stream)
         return 0.0;
-    return m_startLatency >= 0.0 ? m_startLatency : reportedLatency();
+    return m_startLatency >= 0.0 ? m_startLatency + m_lag.seconds() : reportedLatency();
 }
 
 bool PortAudioOutput::start()
 {
     if (!m_stream)
         return check(paBadStreamPtr);
+    // What follows resets the callbacks' own figures, which only a stream at rest allows.
+    if (Pa_IsStreamActive(m_stream) == 1)
+        return check(paStreamIsNotStopped);
     m_firstSeen.store(false, std::memory_order_relaxed);
     m_callbacksSinceStart.store(0, std::memory_order_relaxed);
+    m_lag.restart();
     m_startNs = monotonicNs();
     if (!check(Pa_StartStream(m_stream))) {
         m_firstSeen.store(true, std::memory_order_relaxed);
@@ -239,7 +247,8 @@ PortAudioOutput::Statistics PortAudioOutput::statistics() const
             .startUnderflows = m_startUnderflows.load(std::memory_order_relaxed),
             .minCallbackLatency = static_cast<double>(m_minLatencyUs.load(std::memory_order_relaxed)) / 1e6,
             .maxCallbackLatency = static_cast<double>(m_maxLatencyUs.load(std::memory_order_relaxed)) / 1e6,
-            .startLatency = static_cast<double>(m_lastStartLatencyUs.load(std::memory_order_relaxed)) / 1e6};
+            .startLatency = static_cast<double>(m_lastStartLatencyUs.load(std::memory_order_relaxed)) / 1e6,
+            .lag = m_lag.seconds()};
 }
 
 } // namespace glimra::sound

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/AudioOutput.h"
+#include "sound/HeardLag.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
         //! Seconds from the return of the last start() to its first frame leaving the
         //! device; 0 before.
         double startLatency = 0.0;
+        //! Seconds by which the sound of the last start is heard later than its first callback
+        //! foretold (see HeardLag).
+        double lag = 0.0;
     };
 
     //! `name` (a static text, borrowed) labels the statistics printed at close when the
@@ -64,8 +68,10 @@ public:
     std::string errorText() const override { return m_error; }
     //! Seconds from the return of the last start() to the first frame of that start leaving
     //! the device, found from the first callback, which start() waits for: the time the
-    //! library gives that callback's buffer to reach the device, less the time since. Before
-    //! the first start of an open stream, the library's reported output latency. UI thread.
+    //! library gives that callback's buffer to reach the device, less the time since. Then,
+    //! as the stream plays, that figure plus the lag the callbacks have measured since (see
+    //! HeardLag). Before the first start of an open stream, the library's reported output
+    //! latency. UI thread.
     double outputLatency() const override;
 
     //! The latency (s) asked for a device whose figure for steady playback is
@@ -105,6 +111,8 @@ private:
     std::atomic<std::int64_t> m_minLatencyUs{0};
     std::atomic<std::int64_t> m_maxLatencyUs{0};
     std::atomic<std::int64_t> m_lastStartLatencyUs{0};
+    double m_rate = 0.0; // frames a second of the open stream
+    HeardLag m_lag;
 };
 
 } // namespace glimra::sound

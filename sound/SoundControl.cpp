@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace glimra::sound {
 
@@ -258,13 +259,14 @@ std::int32_t SoundControl::outputLatencyMs() const
 {
     if (!isPrepared())
         return 0;
-    double seconds = 0.0;
+    // A device that has run ahead of the clock for long enough reads below 0.
+    std::optional<double> seconds;
     const bool wavePlays = m_preparedSource == WaveSource::Ogg || m_preparedSource == WaveSource::Binaural;
     if (wavePlays && m_output.isOpen())
         seconds = m_output.outputLatency();
     if (m_preparedMidi)
-        seconds = std::max(seconds, m_midi.outputLatency());
-    return static_cast<std::int32_t>(std::lround(seconds * 1000.0));
+        seconds = std::max(seconds.value_or(m_midi.outputLatency()), m_midi.outputLatency());
+    return static_cast<std::int32_t>(std::lround(seconds.value_or(0.0) * 1000.0));
 }
 
 bool SoundControl::startWave()

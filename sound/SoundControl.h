@@ -78,7 +78,9 @@ public:
     //! there. Does nothing unless MIDI was prepared.
     bool restartMidiAt(std::int32_t programMs) override;
     //! The larger output latency, in whole ms, of the prepared sources: the wave output (a
-    //! binaural tone or Ogg music) and the MIDI player. 0 when nothing is prepared.
+    //! binaural tone or Ogg music) and the MIDI player, each with its device's drift since
+    //! its start (below 0 for a device that has run far enough ahead). 0 when nothing is
+    //! prepared.
     std::int32_t outputLatencyMs() const override;
     //! As the view is destroyed: puts back the volumes found at start, closes the stream,
     //! releases the library and closes the Ogg file.

@@ -45,6 +45,12 @@ CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
     // the background first, once.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    // A device a few hundred parts per million off moves by well under a ms between two looks.
+    m_followSound.setInterval(kFollowSoundIntervalMs);
+    connect(&m_followSound, &QTimer::timeout, this, [this] {
+        if (!m_transport->followSound())
+            m_followSound.stop();
+    });
 }
 
 CGlimraView::~CGlimraView()
@@ -308,6 +314,8 @@ void CGlimraView::onViewController()
 void CGlimraView::onControlPlay()
 {
     m_transport->start();
+    if (m_transport->isPlaying() && !m_transport->isPaused())
+        m_followSound.start();
     m_controller->SyncRunning();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,9 @@ class CGlimraView final : public QWidget, public playback::TransportHost, privat
     Q_OBJECT
 
 public:
+    //! How often a playing program's light is checked against its sound's drift, in ms.
+    static constexpr int kFollowSoundIntervalMs = 500;
+
     //! boxes is borrowed and must outlive the view. Sets the guard word to alive.
     explicit CGlimraView(MessageBoxes& boxes, QWidget* parent = nullptr);
     //! Stops playback, then sets the guard word to gone, so that a timer callback still on
@@ -180,6 +184,9 @@ private:
     // Destroyed before everything above: its window may still ask the view for things.
     std::unique_ptr<CController> m_controller;
     std::unique_ptr<ProgramFlows> m_flows;
+    // While the program plays, keeps its light with the sound as the audio device drifts
+    // against the clock (Transport::followSound); it stops itself when play stops or pauses.
+    QTimer m_followSound;
     bool m_tornDown = false;
     bool m_soundStarted = false;
     bool m_soundAfterPaint = false;      // the first paint posts startSound

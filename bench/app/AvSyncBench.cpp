@@ -7,8 +7,8 @@
 //   at 400 + 600k ms of program time, and a MIDI file with a claves hit at each of those
 //   times. The flip is seen on the X server through its DAMAGE extension (and the pixel read
 //   back), the hit in the sink's monitor recording; both are put on CLOCK_MONOTONIC (see
-//   SinkRecording and FlipWatch for how). Measured over short plays, so that the light's
-//   timer chain cannot drift from the sound's sample clock.
+//   SinkRecording and FlipWatch for how). Measured over short plays and each minute of the
+//   long play, beside each stream's lag (how far its device has drifted from the clock).
 // - gaps in the sound over a long continuous play: the underflows the PortAudio callbacks are
 //   told of, and the stretches where the recorded binaural tone falls silent.
 //
@@ -669,7 +669,17 @@ int main(int argc, char** argv)
 
     const double longFrom = monotonicMs();
     view.onControlPlay();
-    runEvents(seconds * 1000);
+    // Where each stream's sound stands against the clock, every 10 s of the long play; the
+    // offsets are the flips of the 10 s before.
+    struct LagSample
+    {
+        double ms, wave, midi;
+    };
+    std::vector<LagSample> lags;
+    for (int done = 0; done < seconds; done += 10) {
+        runEvents(std::min(10, seconds - done) * 1000);
+        lags.push_back({monotonicMs(), waveStream.statistics().lag * 1e3, midiStream.statistics().lag * 1e3});
+    }
     const double longTo = monotonicMs();
     view.onControlStop();
     runEvents(500);
@@ -703,6 +713,18 @@ int main(int argc, char** argv)
         .print("offset light minus sound, first 10 s of the long play");
     offsets(changes, onColour, std::max(longFrom, longTo - 10000), longTo, recording, serverClock)
         .print("offset light minus sound, last 10 s of the long play");
+
+    for (std::size_t i = 0; i < lags.size(); ++i) {
+        if (i % 6 != 5 && i + 1 != lags.size())
+            continue; // a line a minute, and the last
+        const LagSample& l = lags[i];
+        const Summary s = offsets(changes, onColour, l.ms - 10000, l.ms, recording, serverClock);
+        std::vector<double> v = s.values;
+        std::sort(v.begin(), v.end());
+        std::printf("long play at %4.0f s: offset light minus sound median %+.1f ms over %zu; "
+                    "sound lag wave %+.1f ms, midi %+.1f ms\n",
+                    (l.ms - longFrom) / 1e3, v.empty() ? 0.0 : v[v.size() / 2], v.size(), l.wave, l.midi);
+    }
 
     // The display path: from the engine's flip to the drawing on the X server.
     Summary display;

@@ -116,6 +116,23 @@ TEST_F(SoundView, whilePlayingTheBeatFollowsTheSoundPatternsFlickerWithinAFollow
     EXPECT_FALSE(view().sound().isFollowing());
 }
 
+TEST_F(SoundView, whilePlayingTheLightFollowsTheDriftOfTheSoundsOutputWithinAFollowPeriod)
+{
+    setUpView();
+    wave->latency = 0.120;
+    view().onControlPlay();
+    const playback::Transport& transport = view().transport();
+    EXPECT_EQ(transport.heldBackMs(), 120);
+    // The device has run 30 ms ahead of the clock since the start.
+    wave->latency = 0.090;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport.heldBackMs() == 90; },
+                                10 * app::CGlimraView::kFollowSoundIntervalMs));
+    view().onControlStop();
+    wave->latency = 0.200;
+    QTest::qWait(2 * app::CGlimraView::kFollowSoundIntervalMs);
+    EXPECT_EQ(transport.heldBackMs(), 90) << "a stopped program's light is left alone";
+}
+
 TEST_F(SoundView, aFailingOutputIsReportedAndTheLightDisplayPlaysOnSilently)
 {
     struct Case

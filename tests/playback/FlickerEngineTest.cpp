@@ -272,6 +272,52 @@ TEST(FlickerEngine, elapsedProgramTimeFollowsPlayPauseAndStop)
     EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 0);
 }
 
+TEST(FlickerEngine, aShiftMovesThePlayingLightFromTheNextPhaseAndCarriesWhatAPhaseCannotTake)
+{
+    using Flips = std::vector<std::pair<std::uint64_t, bool>>;
+    struct Case
+    {
+        std::int32_t shift;
+        Flips expected; // the flips after the shift, made at 500 ms in an on phase (400 to 800)
+        std::int32_t elapsedAt1500;
+    };
+    // Flickering at 600 ms from an off phase: off 400 ms, on 400, off 200, on 400, and so on.
+    const Case cases[] = {
+        {+30, {{800, false}, {1030, true}, {1430, false}, {1630, true}}, 1470},
+        {-100, {{800, false}, {900, true}, {1300, false}, {1500, true}}, 1600},
+        // Sooner than the phases can take: three 1 ms phases carry the rest, the parity stays.
+        {-1000, {{800, false}, {801, true}, {802, false}, {803, true}, {1000, false}, {1200, true}}, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        Rig rig;
+        auto display = flatDisplay(1, 60000, 600);
+        ASSERT_TRUE(rig.engine.displayStart(*display));
+        rig.timers.advance(500);
+        rig.engine.displayShift(*display, c.shift);
+        rig.timers.advanceTo(1500);
+        EXPECT_EQ(rig.engine.elapsedProgramTime(*display), c.elapsedAt1500);
+        rig.timers.advanceTo(1700);
+        Flips after;
+        for (const auto& flip : rig.log.phasesOf(display->program(0)))
+            if (flip.first > 500 && after.size() < c.expected.size())
+                after.push_back(flip);
+        EXPECT_EQ(after, c.expected);
+    }
+
+    // A paused display keeps its program time: the resume holds the light back anew.
+    Rig rig;
+    auto display = flatDisplay(1, 60000, 600);
+    rig.engine.displayStart(*display);
+    rig.timers.advance(500);
+    rig.engine.displayPause(*display);
+    rig.engine.displayShift(*display, 50);
+    EXPECT_EQ(rig.engine.elapsedProgramTime(*display), 500);
+    rig.engine.displayResume(*display);
+    rig.timers.advance(300); // off from the resume, on 200 ms later (the rule of resume)
+    EXPECT_EQ(rig.log.phasesOf(display->program(0)).back(), (std::pair<std::uint64_t, bool>{700, true}));
+}
+
 // Programs the builders never make: the engine runs them without fault or timer storm.
 TEST(FlickerEngine, aProgramWithoutCellPatternFlickersAndEndsLikeAnyOther)
 {

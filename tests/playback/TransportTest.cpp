@@ -249,6 +249,52 @@ TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJ
     }
 }
 
+TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
+{
+    auto display = flatDisplay(1, 600000, 600);
+    Rig rig(std::move(display));
+    LateSound sound(120);
+    rig.transport.setSound(&sound);
+
+    EXPECT_FALSE(rig.transport.followSound()) << "nothing plays yet";
+    rig.transport.start();
+    rig.timers.advance(10120);
+    ASSERT_EQ(rig.transport.elapsedProgramTime(), 10000);
+
+    struct Step
+    {
+        std::int32_t latency; // what the sound reports now
+        std::int32_t held;    // what the light is held back by afterwards
+        std::int32_t elapsed; // the program time then
+    };
+    const Step steps[] = {
+        {120, 120, 10000}, // no drift: the light stays
+        {121, 121, 9999},  // the device fell 1 ms behind the clock: so does the light
+        {100, 100, 10020}, // then 21 ms ahead of it
+        {-40, -40, 10160}, // far enough ahead to read below 0
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.latency);
+        sound.latencyMs = step.latency;
+        EXPECT_TRUE(rig.transport.followSound());
+        EXPECT_EQ(rig.transport.heldBackMs(), step.held);
+        EXPECT_EQ(rig.transport.elapsedProgramTime(), step.elapsed);
+    }
+
+    // A jump keeps the light behind the sound's latency of now, drift included.
+    rig.transport.jumpTo(20);
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 20040);
+
+    // Paused or stopped, the light is left alone and the caller may stop asking.
+    rig.transport.pause();
+    sound.latencyMs = 300;
+    EXPECT_FALSE(rig.transport.followSound());
+    EXPECT_EQ(rig.transport.pausedProgramTime(), 20040);
+    rig.transport.stop();
+    EXPECT_FALSE(rig.transport.followSound());
+    rig.transport.setSound(nullptr);
+}
+
 TEST(Transport, withoutARepaintTimerItShowsTheMessageAndStops)
 {
     Rig rig(flatDisplay(3, 60000, 500));
