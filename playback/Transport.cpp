@@ -2,6 +2,8 @@
 
 #include "model/CDisplay.h"
 
+#include <algorithm>
+
 namespace glimra::playback {
 
 using model::CDisplay;
@@ -74,8 +76,7 @@ bool Transport::start()
     const std::int32_t interval = m_refreshInterval > 0 ? m_refreshInterval : kDefaultRefreshInterval;
     m_sound->StartSound();
     m_finished.store(0);
-    m_heldMs = static_cast<std::int32_t>(soundLatency());
-    m_engine.displayStart(*m_display, static_cast<std::uint32_t>(m_heldMs));
+    m_engine.displayStart(*m_display, holdFor(static_cast<std::uint32_t>(interval)));
     startRepaint(static_cast<std::uint32_t>(interval));
     if (m_repaintTimer == 0) {
         m_host.showMessage({report::Cause::NoTimer, {}});
@@ -99,8 +100,7 @@ bool Transport::resume()
     if (m_display == nullptr)
         return false;
     m_sound->ResumeSound();
-    m_heldMs = static_cast<std::int32_t>(soundLatency());
-    m_engine.displayResume(*m_display, static_cast<std::uint32_t>(m_heldMs));
+    m_engine.displayResume(*m_display, holdFor(kResumeRepaintInterval));
     startRepaint(kResumeRepaintInterval);
     return true;
 }
@@ -128,7 +128,7 @@ void Transport::jumpTo(std::int32_t seconds)
     // Playing, the light stays behind the clock by the sound's latency, its drift since the
     // sound started included: the new program time is reached that much from now.
     if (!run.paused)
-        m_heldMs = m_sound->outputLatencyMs();
+        m_heldMs = m_sound->outputLatencyMs() - m_leadMs;
     const std::uint32_t now = m_timers.now() + static_cast<std::uint32_t>(m_heldMs);
     const std::uint32_t start = (run.paused ? run.pauseTime : now) - offset;
     m_engine.setStartTime(*m_display, start);
@@ -155,11 +155,11 @@ bool Transport::followSound()
 {
     if (!isPlaying() || isPaused())
         return false;
-    const std::int32_t latency = m_sound->outputLatencyMs();
-    const std::int32_t drift = latency - m_heldMs;
+    const std::int32_t target = m_sound->outputLatencyMs() - m_leadMs;
+    const std::int32_t drift = target - m_heldMs;
     if (drift >= kFollowStepMs || drift <= -kFollowStepMs) {
         m_engine.displayShift(*m_display, drift);
-        m_heldMs = latency;
+        m_heldMs = target;
     }
     return true;
 }
@@ -179,10 +179,14 @@ std::int32_t Transport::pausedProgramTime() const
     return t < 0 ? 0 : t;
 }
 
-std::uint32_t Transport::soundLatency() const
+std::uint32_t Transport::holdFor(std::uint32_t repaintPeriodMs)
 {
-    const std::int32_t ms = m_sound->outputLatencyMs();
-    return ms > 0 ? static_cast<std::uint32_t>(ms) : 0u;
+    const std::int32_t latency = m_sound->outputLatencyMs();
+    // A flip is drawn at the first repaint tick after it, on average half a period later, so
+    // the light meets the sound best that much sooner. Without a sound to meet, at once.
+    m_leadMs = latency > 0 ? static_cast<std::int32_t>(repaintPeriodMs / 2) : 0;
+    m_heldMs = std::max(0, latency - m_leadMs);
+    return static_cast<std::uint32_t>(m_heldMs);
 }
 
 bool Transport::isPlaying() const

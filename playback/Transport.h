@@ -25,8 +25,10 @@ namespace glimra::playback {
 //! Sound and light start together, but the sound is heard only once it has passed through
 //! the audio device's buffers: every start, resume and jump while playing therefore holds
 //! the light back by the sound's output latency, and a flicker flip shows when the sound of
-//! the same program time is heard. As the sound plays, its device may drift against the
-//! machine's clock, which the light's timers keep to; followSound moves the light with it.
+//! the same program time is heard. A flip is drawn at the repaint tick after it, on average
+//! half a repaint period later, so the light is held back by that much less. As the sound
+//! plays, its device may drift against the machine's clock, which the light's timers keep
+//! to; followSound moves the light with it.
 class Transport final : private PatternEndListener
 {
 public:
@@ -70,13 +72,14 @@ public:
     //! While the display plays: keeps its light with the sound as the audio device drifts
     //! against the machine's clock (a device's clock that is off by a few hundred parts per
     //! million parts them by a tenth of a second in a few minutes). Once the sound's output
-    //! latency has moved by kFollowStepMs or more from what the light is held back by, the
-    //! light is moved by as much. Returns whether the display plays and is not paused, so
-    //! that the caller may stop asking until the next start. User interface thread.
+    //! latency, less the drawing's lead, has moved by kFollowStepMs or more from what the
+    //! light is held back by, the light is moved by as much. Returns whether the display plays and is not
+    //! paused, so that the caller may stop asking until the next start. User interface thread.
     bool followSound();
     static constexpr std::int32_t kFollowStepMs = 1;
     //! The ms by which the light is held back from the clock, as the last start, resume,
-    //! jump or followSound set it.
+    //! jump or followSound set it: the sound's output latency less half the repaint period of
+    //! the start or resume; 0 without a sound.
     std::int32_t heldBackMs() const { return m_heldMs; }
 
     //! Program time in ms of the current display; 0 without one. Any thread.
@@ -108,8 +111,10 @@ private:
     //! asks the host to stop the program. Called on the timer thread by the flicker step.
     void endOfPattern(const model::CProgram& program) override;
 
-    //! The sound's output latency (ms) by which starts and resumes hold the light back.
-    std::uint32_t soundLatency() const;
+    //! For a start or resume that repaints every repaintPeriodMs: the ms to hold the light
+    //! back by, the sound's output latency less the drawing's lead, both noted for jumps and
+    //! followSound.
+    std::uint32_t holdFor(std::uint32_t repaintPeriodMs);
     static void repaintTick(TimerId id, void* user);
     void startRepaint(std::uint32_t periodMs);
     void killRepaint();
@@ -121,7 +126,8 @@ private:
     TransportSound* m_sound;
     model::CDisplay* m_display = nullptr;
     std::int32_t m_refreshInterval = kDefaultRefreshInterval;
-    std::int32_t m_heldMs = 0;
+    std::int32_t m_heldMs = 0; // ms the light is held back from the clock now
+    std::int32_t m_leadMs = 0; // ms the light runs ahead of the sound, for its drawing
     TimerId m_repaintTimer = 0;
     std::atomic<std::int32_t> m_finished{0};
     std::atomic<std::int32_t> m_patternCount{0}; // read on the timer thread

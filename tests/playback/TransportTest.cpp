@@ -196,7 +196,10 @@ TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJ
     using Phases = std::vector<std::pair<std::uint64_t, bool>>;
     for (const std::int32_t latency : {0, 120}) {
         SCOPED_TRACE(latency);
-        const auto late = static_cast<std::uint64_t>(latency);
+        // Less half the repaint period, as a flip is drawn at the tick after it: 10 ms from a
+        // start, 40 ms from a resume.
+        const std::uint64_t late = latency > 0 ? static_cast<std::uint64_t>(latency) - 5 : 0;
+        const std::uint64_t lateResumed = latency > 0 ? static_cast<std::uint64_t>(latency) - 20 : 0;
         // Flickering at 600 ms from an off phase: on from 400 ms of program time, off from 800.
         auto display = flatDisplay(1, 60000, 600);
         display->soundOptions = model::kSoundOgg | model::kSoundMidi;
@@ -223,15 +226,15 @@ TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJ
         rig.timers.advance(5000);
         const std::uint64_t resumed = rig.timers.time();
         rig.transport.resume();
-        rig.timers.advance(late + 100);
+        rig.timers.advance(lateResumed + 100);
         EXPECT_EQ(rig.transport.elapsedProgramTime(), 1000);
         rig.timers.advance(300); // the off phase of the pause runs its 400 ms again
-        EXPECT_EQ(log.phasesOf(pattern).back(), (std::pair{resumed + late + 400, true}));
+        EXPECT_EQ(log.phasesOf(pattern).back(), (std::pair{resumed + lateResumed + 400, true}));
 
         // A jump restarts the sound at the new time, which the light reaches one latency later.
         rig.transport.jumpTo(30);
         EXPECT_EQ(sound.restarts, (std::vector<std::int32_t>{30000, 30000}));
-        rig.timers.advance(late);
+        rig.timers.advance(lateResumed);
         EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
 
         // A pause before a held-back start was reached has shown nothing yet.
@@ -242,7 +245,7 @@ TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJ
         EXPECT_EQ(rig.transport.pausedProgramTime(), 0);
         EXPECT_FALSE(rig.displayState().starting) << "a paused display shows its colours";
         rig.transport.resume();
-        rig.timers.advance(late);
+        rig.timers.advance(lateResumed);
         EXPECT_EQ(rig.transport.elapsedProgramTime(), 0);
         rig.transport.setSound(nullptr);
         rig.transport.engine().setObserver(nullptr);
@@ -258,7 +261,8 @@ TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
 
     EXPECT_FALSE(rig.transport.followSound()) << "nothing plays yet";
     rig.transport.start();
-    rig.timers.advance(10120);
+    ASSERT_EQ(rig.transport.heldBackMs(), 115) << "less half the repaint period of 10 ms";
+    rig.timers.advance(10115);
     ASSERT_EQ(rig.transport.elapsedProgramTime(), 10000);
 
     struct Step
@@ -268,10 +272,10 @@ TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
         std::int32_t elapsed; // the program time then
     };
     const Step steps[] = {
-        {120, 120, 10000}, // no drift: the light stays
-        {121, 121, 9999},  // the device fell 1 ms behind the clock: so does the light
-        {100, 100, 10020}, // then 21 ms ahead of it
-        {-40, -40, 10160}, // far enough ahead to read below 0
+        {120, 115, 10000}, // no drift: the light stays
+        {121, 116, 9999},  // the device fell 1 ms behind the clock: so does the light
+        {100, 95, 10020},  // then 21 ms ahead of it
+        {-40, -45, 10160}, // far enough ahead to read below 0
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.latency);
@@ -283,13 +287,13 @@ TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
 
     // A jump keeps the light behind the sound's latency of now, drift included.
     rig.transport.jumpTo(20);
-    EXPECT_EQ(rig.transport.elapsedProgramTime(), 20040);
+    EXPECT_EQ(rig.transport.elapsedProgramTime(), 20045);
 
     // Paused or stopped, the light is left alone and the caller may stop asking.
     rig.transport.pause();
     sound.latencyMs = 300;
     EXPECT_FALSE(rig.transport.followSound());
-    EXPECT_EQ(rig.transport.pausedProgramTime(), 20040);
+    EXPECT_EQ(rig.transport.pausedProgramTime(), 20045);
     rig.transport.stop();
     EXPECT_FALSE(rig.transport.followSound());
     rig.transport.setSound(nullptr);

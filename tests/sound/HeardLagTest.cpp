@@ -16,7 +16,8 @@ constexpr std::uint64_t kFrames = 512;
 std::int64_t feed(HeardLag& lag, int count, double ppm, std::int64_t lateNs, std::int64_t fromNs = 0)
 {
     std::int64_t at = fromNs;
-    const auto period = static_cast<std::int64_t>(static_cast<double>(kFrames) * 1e9 / kRate / (1.0 + ppm / 1e6));
+    const auto period =
+        static_cast<std::int64_t>(static_cast<double>(kFrames) * 1e9 / kRate / (1.0 + ppm / 1e6));
     for (int i = 0; i < count; ++i, at += period)
         lag.callback(40'000'000 + at + (i % 5 == 4 ? lateNs : 0), kFrames, kRate);
     return at;
