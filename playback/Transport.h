@@ -73,8 +73,9 @@ public:
     //! against the machine's clock (a device's clock that is off by a few hundred parts per
     //! million parts them by a tenth of a second in a few minutes). Once the sound's output
     //! latency, less the drawing's lead, has moved by kFollowStepMs or more from what the
-    //! light is held back by, the light is moved by as much. Returns whether the display plays and is not
-    //! paused, so that the caller may stop asking until the next start. User interface thread.
+    //! light is held back by, the light is moved by as much. Returns whether the display
+    //! plays and is not paused, so that the caller may stop asking until the next start.
+    //! User interface thread.
     bool followSound();
     static constexpr std::int32_t kFollowStepMs = 1;
     //! The ms by which the light is held back from the clock, as the last start, resume,

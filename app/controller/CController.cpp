@@ -241,7 +241,7 @@ void CController::requestClose()
 
 void CController::requestPlay()
 {
-    m_view.transport().start();
+    m_view.play();
 }
 
 void CController::requestPause()

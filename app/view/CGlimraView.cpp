@@ -313,10 +313,15 @@ void CGlimraView::onViewController()
 
 void CGlimraView::onControlPlay()
 {
+    play();
+    m_controller->SyncRunning();
+}
+
+void CGlimraView::play()
+{
     m_transport->start();
     if (m_transport->isPlaying() && !m_transport->isPaused())
         m_followSound.start();
-    m_controller->SyncRunning();
 }
 
 void CGlimraView::onControlPause()

@@ -143,6 +143,9 @@ public:
 
     //! Control > Play: start, or resume when paused; the controller follows.
     void onControlPlay();
+    //! Starts the program, or resumes it when paused, and keeps its light with the sound's
+    //! drift while it plays: Play from the menu or from the controller.
+    void play();
     //! Control > Pause; the controller follows.
     void onControlPause();
     //! Control > Stop, then a repaint with erasing; the controller follows. Also the stop of a

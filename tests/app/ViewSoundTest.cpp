@@ -119,20 +119,28 @@ TEST_F(SoundView, whilePlayingTheBeatFollowsTheSoundPatternsFlickerWithinAFollow
 TEST_F(SoundView, whilePlayingTheLightFollowsTheDriftOfTheSoundsOutputWithinAFollowPeriod)
 {
     setUpView();
-    wave->latency = 0.120;
-    view().onControlPlay();
     const playback::Transport& transport = view().transport();
     // Less half the repaint period: a flip is drawn at the repaint tick after it.
     const std::int32_t lead = transport.refreshInterval() / 2;
-    EXPECT_EQ(transport.heldBackMs(), 120 - lead);
-    // The device has run 30 ms ahead of the clock since the start.
-    wave->latency = 0.090;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return transport.heldBackMs() == 90 - lead; },
-                                10 * app::CGlimraView::kFollowSoundIntervalMs));
-    view().onControlStop();
-    wave->latency = 0.200;
-    QTest::qWait(2 * app::CGlimraView::kFollowSoundIntervalMs);
-    EXPECT_EQ(transport.heldBackMs(), 90 - lead) << "a stopped program's light is left alone";
+    // Play from the menu and from the controller's own button alike.
+    const std::pair<const char*, std::function<void()>> plays[] = {
+        {"menu", [&] { view().onControlPlay(); }},
+        {"controller", [&] { view().controller().state().play(); }},
+    };
+    for (const auto& [name, playIt] : plays) {
+        SCOPED_TRACE(name);
+        wave->latency = 0.120;
+        playIt();
+        EXPECT_EQ(transport.heldBackMs(), 120 - lead);
+        // The device has run 30 ms ahead of the clock since the start.
+        wave->latency = 0.090;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transport.heldBackMs() == 90 - lead; },
+                                    10 * app::CGlimraView::kFollowSoundIntervalMs));
+        view().onControlStop();
+        wave->latency = 0.200;
+        QTest::qWait(2 * app::CGlimraView::kFollowSoundIntervalMs);
+        EXPECT_EQ(transport.heldBackMs(), 90 - lead) << "a stopped program's light is left alone";
+    }
 }
 
 TEST_F(SoundView, aFailingOutputIsReportedAndTheLightDisplayPlaysOnSilently)
