@@ -264,8 +264,10 @@ std::int32_t SoundControl::outputLatencyMs() const
     const bool wavePlays = m_preparedSource == WaveSource::Ogg || m_preparedSource == WaveSource::Binaural;
     if (wavePlays && m_output.isOpen())
         seconds = m_output.outputLatency();
-    if (m_preparedMidi)
-        seconds = std::max(seconds.value_or(m_midi.outputLatency()), m_midi.outputLatency());
+    if (m_preparedMidi) {
+        const double midi = m_midi.outputLatency();
+        seconds = seconds ? std::max(*seconds, midi) : midi;
+    }
     return static_cast<std::int32_t>(std::lround(seconds.value_or(0.0) * 1000.0));
 }
 

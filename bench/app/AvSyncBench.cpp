@@ -491,8 +491,17 @@ struct Summary
         }
         std::vector<double> v = values;
         std::sort(v.begin(), v.end());
-        std::printf("%s: median %+.1f ms, min %+.1f ms, max %+.1f ms over %zu\n", what, v[v.size() / 2],
-                    v.front(), v.back(), v.size());
+        std::printf("%s: median %+.1f ms, min %+.1f ms, max %+.1f ms over %zu\n", what, median(), v.front(),
+                    v.back(), v.size());
+    }
+    //! The middle value; 0 for none.
+    double median() const
+    {
+        if (values.empty())
+            return 0.0;
+        std::vector<double> v = values;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
     }
 };
 
@@ -719,11 +728,9 @@ int main(int argc, char** argv)
             continue; // a line a minute, and the last
         const LagSample& l = lags[i];
         const Summary s = offsets(changes, onColour, l.ms - 10000, l.ms, recording, serverClock);
-        std::vector<double> v = s.values;
-        std::sort(v.begin(), v.end());
         std::printf("long play at %4.0f s: offset light minus sound median %+.1f ms over %zu; "
                     "sound lag wave %+.1f ms, midi %+.1f ms\n",
-                    (l.ms - longFrom) / 1e3, v.empty() ? 0.0 : v[v.size() / 2], v.size(), l.wave, l.midi);
+                    (l.ms - longFrom) / 1e3, s.median(), s.values.size(), l.wave, l.midi);
     }
 
     // The display path: from the engine's flip to the drawing on the X server.
