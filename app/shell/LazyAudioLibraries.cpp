@@ -60,7 +60,8 @@ template <class Function> void find(void* library, const char* name, Function& f
     X(Pa_StopStream)                                                                                         \
     X(Pa_AbortStream)                                                                                        \
     X(Pa_CloseStream)                                                                                        \
-    X(Pa_IsStreamStopped)
+    X(Pa_IsStreamStopped)                                                                                    \
+    X(Pa_IsStreamActive)
 
 #define GLIMRA_POINTER(name) decltype(&::name) name;
 #define GLIMRA_FIND(name) find(library, #name, name);
@@ -181,3 +182,4 @@ GLIMRA_FORWARD(portAudio, PaError, Pa_StopStream, (PaStream * stream), (stream),
 GLIMRA_FORWARD(portAudio, PaError, Pa_AbortStream, (PaStream * stream), (stream), paNotInitialized)
 GLIMRA_FORWARD(portAudio, PaError, Pa_CloseStream, (PaStream * stream), (stream), paNotInitialized)
 GLIMRA_FORWARD(portAudio, PaError, Pa_IsStreamStopped, (PaStream * stream), (stream), paNotInitialized)
+GLIMRA_FORWARD(portAudio, PaError, Pa_IsStreamActive, (PaStream * stream), (stream), paNotInitialized)
