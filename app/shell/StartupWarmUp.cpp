@@ -1,5 +1,7 @@
 #include "shell/StartupWarmUp.h"
 
+#include "shell/StartupTrace.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
@@ -9,8 +11,27 @@
 #ifdef GLIMRA_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace glimra::app {
+
+bool sessionBusKnown()
+{
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0')
+        return true;
+    // The bus library's own rule: a socket named bus in the runtime folder, owned by the user.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return false;
+    struct stat status
+    {
+    };
+    return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == getuid();
+}
 
 StartupWarmUp::StartupWarmUp() : m_thread([this] { run(); }) {}
 
@@ -46,18 +67,27 @@ void StartupWarmUp::run()
 #ifdef GLIMRA_HAVE_FONTCONFIG
     FcInit();
 #endif
+    startupMark("warm-up: font configuration read");
     std::unique_lock lock(m_mutex);
     m_told.wait(lock, [this] { return m_next != Next::Wait; });
     if (m_next != Next::WithApplication)
         return;
     lock.unlock();
 #ifdef GLIMRA_HAVE_QTDBUS
-    // Made once for the whole program; without a session bus the attempt is what costs.
-    (void)QDBusConnection::sessionBus();
+    // Made once for the whole program. The connection mostly waits, for the bus or for the
+    // helper that looks for one, so it is made beside the font database.
+    std::thread bus([] {
+        (void)QDBusConnection::sessionBus();
+        startupMark("warm-up: session bus asked");
+    });
 #endif
     // Measuring a text fills the font database and sorts the default family's fallbacks.
     const QFontMetrics metrics(QGuiApplication::font());
     (void)metrics.horizontalAdvance(QStringLiteral("File"));
+    startupMark("warm-up: font database filled");
+#ifdef GLIMRA_HAVE_QTDBUS
+    bus.join();
+#endif
 }
 
 } // namespace glimra::app

@@ -6,13 +6,20 @@
 
 namespace glimra::app {
 
+//! Whether the environment names a session bus to connect to: its address, or the socket the
+//! user's session manager keeps in the runtime folder. Without either, a first use of the bus
+//! can only start a new one for the display (forking a helper program for it), on which no
+//! desktop service waits.
+bool sessionBusKnown();
+
 //! Does on a thread of its own, while the user interface thread connects to the display and
 //! builds the main window, the slow parts of what the main window's first frame needs that
 //! can be done beside it:
 //! - the system's font configuration, read at once, before the application object exists;
-//! - once applicationMade() is called: the session bus connection, over which the menu bar
-//!   asks whether the desktop shows the program's menus itself, and Qt's font database,
-//!   filled through the application's font, which the menu bar's text needs.
+//! - once applicationMade() is called: the session bus connection, where sessionBusKnown(),
+//!   over which the menu bar asks whether the desktop shows the program's menus itself, and
+//!   Qt's font database, filled through the application's font, which the menu bar's text
+//!   needs.
 //! The font configuration library, the bus connection and Qt's font database each guard
 //! themselves, so whichever thread comes second waits for, or finds, the work done.
 //! Made, told and finished on the user interface thread.

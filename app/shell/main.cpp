@@ -67,6 +67,13 @@ int main(int argc, char* argv[])
     glimra::app::startupMark("main");
     // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
     glimra::app::StartupWarmUp warmUp;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // A desktop that shows programs' menus in a bar of its own is asked over the session bus.
+    // Without a bus to find, asking would only fork a helper to start an empty one, before the
+    // first frame: the menu bar then stays in the window.
+    if (!glimra::app::sessionBusKnown())
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+#endif
     QApplication application(argc, argv);
     // Before any widget: the menu bar's hidden extension button loads no picture at its making.
     QApplication::setStyle(new glimra::app::LazyIconStyle);

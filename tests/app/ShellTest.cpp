@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocalSocket>
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,8 +35,11 @@
 #include <QtEndian>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -189,6 +194,60 @@ TEST(StartupWarmUp, endsWhetherOrNotTheApplicationObjectWasAnnounced)
         warmUp.finish();
     }
     app::StartupWarmUp ended; // by its destructor
+}
+
+TEST(StartupWarmUp, knowsASessionBusByItsAddressOrByTheUsersSocketInTheRuntimeFolder)
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir withSocket, withFile, empty;
+    ASSERT_TRUE(withSocket.isValid() && withFile.isValid() && empty.isValid());
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(withSocket.filePath(QStringLiteral("bus")));
+    ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof name.sun_path);
+    std::memcpy(name.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&name), sizeof name), 0);
+    QFile file(withFile.filePath(QStringLiteral("bus")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const struct
+    {
+        const char* address;
+        QString runtime;
+        bool known;
+    } cases[] = {
+        {"unix:path=/run/user/1000/bus", QString(), true},
+        {"unix:path=/run/user/1000/bus", empty.path(), true},
+        {"", withSocket.path(), true},
+        {nullptr, withSocket.path(), true},
+        {nullptr, withFile.path(), false}, // not a socket
+        {nullptr, empty.path(), false},
+        {"", QString(), false},
+        {nullptr, QString(), false},
+    };
+    for (const auto& c : cases) {
+        if (c.address != nullptr)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", c.address);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!c.runtime.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(app::sessionBusKnown(), c.known)
+            << (c.address != nullptr ? c.address : "(no address)") << " " << c.runtime.toStdString();
+    }
+    close(listening);
+    for (const auto& [variable, value] :
+         {std::pair{"DBUS_SESSION_BUS_ADDRESS", address}, std::pair{"XDG_RUNTIME_DIR", runtime}})
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
 }
 
 TEST(WelcomeDialog, showsTheWarningAndReportsEachWayOfClosingIt)
