@@ -74,19 +74,28 @@ void StartupWarmUp::run()
         return;
     lock.unlock();
 #ifdef GLIMRA_HAVE_QTDBUS
-    // Made once for the whole program. The connection mostly waits, for the bus or for the
-    // helper that looks for one, so it is made beside the font database.
-    std::thread bus([] {
+    // Made once for the whole program, and asked by the menu bar for the desktop's own menus
+    // and by the accessibility bridge as the window is first shown. A known bus is only waited
+    // for, so it is connected beside the font database. Without one, the bus library forks a
+    // helper that looks for a bus for the display: that would slow the font database, which
+    // the view needs first, so the bus is asked after it.
+    const auto askBus = [] {
         (void)QDBusConnection::sessionBus();
         startupMark("warm-up: session bus asked");
-    });
+    };
+    std::thread bus;
+    if (sessionBusKnown())
+        bus = std::thread(askBus);
 #endif
     // Measuring a text fills the font database and sorts the default family's fallbacks.
     const QFontMetrics metrics(QGuiApplication::font());
     (void)metrics.horizontalAdvance(QStringLiteral("File"));
     startupMark("warm-up: font database filled");
 #ifdef GLIMRA_HAVE_QTDBUS
-    bus.join();
+    if (bus.joinable())
+        bus.join();
+    else
+        askBus();
 #endif
 }
 

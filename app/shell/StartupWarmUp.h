@@ -16,10 +16,11 @@ bool sessionBusKnown();
 //! builds the main window, the slow parts of what the main window's first frame needs that
 //! can be done beside it:
 //! - the system's font configuration, read at once, before the application object exists;
-//! - once applicationMade() is called: the session bus connection, where sessionBusKnown(),
-//!   over which the menu bar asks whether the desktop shows the program's menus itself, and
-//!   Qt's font database, filled through the application's font, which the menu bar's text
-//!   needs.
+//! - once applicationMade() is called: Qt's font database, filled through the application's
+//!   font, which the menu bar's text needs; and the session bus connection, which the menu
+//!   bar asks whether the desktop shows the program's menus itself, and the accessibility
+//!   bridge as the window is first shown. A bus that sessionBusKnown() is connected beside
+//!   the font database, any other asked for after it.
 //! The font configuration library, the bus connection and Qt's font database each guard
 //! themselves, so whichever thread comes second waits for, or finds, the work done.
 //! Made, told and finished on the user interface thread.
