@@ -239,9 +239,11 @@ void BM_StartupGlimra(benchmark::State& state)
 
 } // namespace
 
+// 41 starts of each: with 15, the ratio of the two medians moved by up to a tenth from one run
+// to the next on a two-core machine.
 BENCHMARK(BM_StartupMinimalQtWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15);
-BENCHMARK(BM_StartupGlimra)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+    ->Repetitions(41);
+BENCHMARK(BM_StartupGlimra)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(41);
