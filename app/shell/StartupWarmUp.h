@@ -7,9 +7,8 @@
 namespace glimra::app {
 
 //! Whether the environment names a session bus to connect to: its address, or the socket the
-//! user's session manager keeps in the runtime folder. Without either, a first use of the bus
-//! can only start a new one for the display (forking a helper program for it), on which no
-//! desktop service waits.
+//! user's session manager keeps in the runtime folder. Without either, the first use of the
+//! bus forks a helper program that looks for a bus of the display, or starts one.
 bool sessionBusKnown();
 
 //! Does on a thread of its own, while the user interface thread connects to the display and
@@ -19,8 +18,8 @@ bool sessionBusKnown();
 //! - once applicationMade() is called: Qt's font database, filled through the application's
 //!   font, which the menu bar's text needs; and the session bus connection, which the menu
 //!   bar asks whether the desktop shows the program's menus itself, and the accessibility
-//!   bridge as the window is first shown. A bus that sessionBusKnown() is connected beside
-//!   the font database, any other asked for after it.
+//!   bridge as the window is first shown. A bus that sessionBusKnown() names is connected
+//!   beside the font database; otherwise the bus is asked for after it.
 //! The font configuration library, the bus connection and Qt's font database each guard
 //! themselves, so whichever thread comes second waits for, or finds, the work done.
 //! Made, told and finished on the user interface thread.

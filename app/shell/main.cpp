@@ -69,8 +69,8 @@ int main(int argc, char* argv[])
     glimra::app::StartupWarmUp warmUp;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A desktop that shows programs' menus in a bar of its own is asked over the session bus.
-    // Without a bus to find, asking would only fork a helper to start an empty one, before the
-    // first frame: the menu bar then stays in the window.
+    // Where the environment names no bus, no such desktop can be reached, and asking would
+    // only hold up the first frame: the menu bar stays in the window.
     if (!glimra::app::sessionBusKnown())
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 #endif
