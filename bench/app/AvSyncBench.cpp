@@ -489,10 +489,9 @@ struct Summary
             std::printf("%s: none measured\n", what);
             return;
         }
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        std::printf("%s: median %+.1f ms, min %+.1f ms, max %+.1f ms over %zu\n", what, median(), v.front(),
-                    v.back(), v.size());
+        const auto [least, most] = std::minmax_element(values.begin(), values.end());
+        std::printf("%s: median %+.1f ms, min %+.1f ms, max %+.1f ms over %zu\n", what, median(), *least,
+                    *most, values.size());
     }
     //! The middle value; 0 for none.
     double median() const

@@ -241,9 +241,14 @@ void BM_StartupGlimra(benchmark::State& state)
 
 // 41 starts of each: with 15, the ratio of the two medians moved by up to a tenth from one run
 // to the next on a two-core machine.
+constexpr int kStarts = 41;
 BENCHMARK(BM_StartupMinimalQtWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(41);
-BENCHMARK(BM_StartupGlimra)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(41);
+    ->Repetitions(kStarts);
+BENCHMARK(BM_StartupGlimra)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kStarts);
