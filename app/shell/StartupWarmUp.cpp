@@ -2,9 +2,11 @@
 
 #include "shell/StartupTrace.h"
 
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
+#include <QtGlobal>
 #ifdef GLIMRA_HAVE_QTDBUS
 #include <QDBusConnection>
 #endif
@@ -13,14 +15,29 @@
 #endif
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace glimra::app {
 
+namespace {
+
+constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
 bool sessionBusKnown()
 {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0')
+    if (const char* address = std::getenv(kBusAddressVariable); address != nullptr && *address != '\0')
         return true;
     // The bus library's own rule: a socket named bus in the runtime folder, owned by the user.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -31,6 +48,53 @@ bool sessionBusKnown()
     };
     return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
            status.st_uid == getuid();
+}
+
+bool sessionBusHelperInstalled(const char* libraryFolder)
+{
+    constexpr std::string_view helper = "dbus-launch";
+    if (isExecutableFile(std::string(libraryFolder) + "/" + std::string(helper)))
+        return true;
+    // Then the search of execvp: an empty entry is the current folder, no PATH its default.
+    const char* variable = std::getenv("PATH");
+    const std::string_view path = variable != nullptr ? variable : "/bin:/usr/bin";
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find(':', begin);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view folder = path.substr(begin, end - begin);
+        if (isExecutableFile((folder.empty() ? std::string(".") : std::string(folder)) + "/" +
+                             std::string(helper)))
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+UnreachableSessionBus::UnreachableSessionBus(const char* helperFolder)
+{
+    const char* display = std::getenv("DISPLAY");
+    // Without an X display the bus library does not look for a bus, and forks nothing.
+    if (display == nullptr || *display == '\0' || sessionBusKnown() ||
+        sessionBusHelperInstalled(helperFolder))
+        return;
+    m_wasSetEmpty = qEnvironmentVariableIsSet(kBusAddressVariable);
+    // An address of a kind the library does not know: refused before any connection is tried.
+    m_named = qputenv(kBusAddressVariable, "disabled:");
+}
+
+UnreachableSessionBus::~UnreachableSessionBus()
+{
+    end();
+}
+
+void UnreachableSessionBus::end()
+{
+    if (m_named && m_wasSetEmpty)
+        qputenv(kBusAddressVariable, QByteArray());
+    else if (m_named)
+        qunsetenv(kBusAddressVariable);
+    m_named = false;
 }
 
 StartupWarmUp::StartupWarmUp() : m_thread([this] { run(); }) {}

@@ -65,8 +65,6 @@ int main(int argc, char* argv[])
     if (int status = 0; answeredQuestion(argc, argv, status))
         return status;
     glimra::app::startupMark("main");
-    // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
-    glimra::app::StartupWarmUp warmUp;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A desktop that shows programs' menus in a bar of its own is asked over the session bus.
     // Where the environment names no bus, no such desktop can be reached, and asking would
@@ -74,6 +72,10 @@ int main(int argc, char* argv[])
     if (!glimra::app::sessionBusKnown())
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 #endif
+    // Before the first thread: it may set the environment.
+    glimra::app::UnreachableSessionBus unreachableBus;
+    // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
+    glimra::app::StartupWarmUp warmUp;
     QApplication application(argc, argv);
     // Before any widget: the menu bar's hidden extension button loads no picture at its making.
     QApplication::setStyle(new glimra::app::LazyIconStyle);
@@ -124,6 +126,9 @@ int main(int argc, char* argv[])
     const bool started = glimra.InitInstance(instance.alreadyExisted(), arguments);
     // What the thread made is Qt's: it ends while the application object is there.
     warmUp.finish();
+    // The bus has been asked for by now, and the programs this one starts get the
+    // environment it was given.
+    unreachableBus.end();
     if (!started)
         return glimra.exitCode();
     QApplication::exec();

@@ -43,6 +43,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace glimra;
 using app::AppSettings;
@@ -244,6 +246,73 @@ TEST(StartupWarmUp, knowsASessionBusByItsAddressOrByTheUsersSocketInTheRuntimeFo
     close(listening);
     for (const auto& [variable, value] :
          {std::pair{"DBUS_SESSION_BUS_ADDRESS", address}, std::pair{"XDG_RUNTIME_DIR", runtime}})
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+}
+
+TEST(StartupWarmUp, namesAnUnreachableBusOnlyWhereNoneCouldBeFoundAndGivesTheEnvironmentBack)
+{
+    const char* const variables[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "DISPLAY", "PATH"};
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const char* variable : variables)
+        saved.emplace_back(variable, qEnvironmentVariableIsSet(variable) ? qgetenv(variable) : QByteArray());
+    QTemporaryDir library, withHelper, withPlainFile, empty;
+    ASSERT_TRUE(library.isValid() && withHelper.isValid() && withPlainFile.isValid() && empty.isValid());
+    const auto writeHelper = [](const QString& folder, QFile::Permissions permissions) {
+        QFile helper(folder + QStringLiteral("/dbus-launch"));
+        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+        helper.close();
+        ASSERT_TRUE(helper.setPermissions(permissions));
+    };
+    writeHelper(withHelper.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeHelper(withPlainFile.path(), QFile::ReadOwner | QFile::WriteOwner); // not a program
+
+    const QByteArray noHelper = QFile::encodeName(withPlainFile.path() + QLatin1Char(':') + empty.path());
+    const struct
+    {
+        const char* address; // nullptr: not set
+        const char* display;
+        QByteArray path;
+        QString helperFolder;
+        bool named;
+    } cases[] = {
+        {nullptr, ":0", noHelper, library.path(), true},
+        {"", ":0", noHelper, library.path(), true},
+        {nullptr, "", noHelper, library.path(), false}, // no X display: nothing is forked
+        {nullptr, nullptr, noHelper, library.path(), false},
+        {"unix:path=/run/user/1000/bus", ":0", noHelper, library.path(), false},
+        {nullptr, ":0", noHelper + ':' + QFile::encodeName(withHelper.path()), library.path(), false},
+        {nullptr, ":0", noHelper, withHelper.path(), false}, // in the library's own folder
+    };
+    qunsetenv("XDG_RUNTIME_DIR");
+    for (const auto& c : cases) {
+        const std::string which = std::string(c.address != nullptr ? c.address : "(no address)") +
+                                  " display " + (c.display != nullptr ? c.display : "(none)") + " PATH " +
+                                  c.path.toStdString() + " library " + c.helperFolder.toStdString();
+        for (const auto& [variable, value] :
+             {std::pair{"DBUS_SESSION_BUS_ADDRESS", c.address}, std::pair{"DISPLAY", c.display}})
+            if (value != nullptr)
+                qputenv(variable, value);
+            else
+                qunsetenv(variable);
+        qputenv("PATH", c.path);
+        {
+            app::UnreachableSessionBus bus(QFile::encodeName(c.helperFolder).constData());
+            EXPECT_EQ(bus.named(), c.named) << which;
+            if (c.named) {
+                EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:") << which;
+            }
+            bus.end();
+            bus.end();
+        }
+        EXPECT_EQ(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), c.address != nullptr) << which;
+        if (c.address != nullptr) {
+            EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), c.address) << which;
+        }
+    }
+    for (const auto& [variable, value] : saved)
         if (value.isNull())
             qunsetenv(variable);
         else
