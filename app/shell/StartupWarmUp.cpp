@@ -3,8 +3,10 @@
 #include "shell/StartupTrace.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
 #ifdef GLIMRA_HAVE_QTDBUS
@@ -15,7 +17,6 @@
 #endif
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,14 +25,6 @@ namespace glimra::app {
 namespace {
 
 constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
-
-bool isExecutableFile(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 } // namespace
 
@@ -52,23 +45,9 @@ bool sessionBusKnown()
 
 bool sessionBusHelperInstalled(const char* libraryFolder)
 {
-    constexpr std::string_view helper = "dbus-launch";
-    if (isExecutableFile(std::string(libraryFolder) + "/" + std::string(helper)))
-        return true;
-    // Then the search of execvp: an empty entry is the current folder, no PATH its default.
-    const char* variable = std::getenv("PATH");
-    const std::string_view path = variable != nullptr ? variable : "/bin:/usr/bin";
-    for (std::size_t begin = 0; begin <= path.size();) {
-        std::size_t end = path.find(':', begin);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view folder = path.substr(begin, end - begin);
-        if (isExecutableFile((folder.empty() ? std::string(".") : std::string(folder)) + "/" +
-                             std::string(helper)))
-            return true;
-        begin = end + 1;
-    }
-    return false;
+    const QString helper = QStringLiteral("dbus-launch");
+    return !QStandardPaths::findExecutable(helper, {QFile::decodeName(libraryFolder)}).isEmpty() ||
+           !QStandardPaths::findExecutable(helper).isEmpty();
 }
 
 UnreachableSessionBus::UnreachableSessionBus(const char* helperFolder)
@@ -90,9 +69,11 @@ UnreachableSessionBus::~UnreachableSessionBus()
 
 void UnreachableSessionBus::end()
 {
-    if (m_named && m_wasSetEmpty)
+    if (!m_named)
+        return;
+    if (m_wasSetEmpty)
         qputenv(kBusAddressVariable, QByteArray());
-    else if (m_named)
+    else
         qunsetenv(kBusAddressVariable);
     m_named = false;
 }

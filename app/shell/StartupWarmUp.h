@@ -16,7 +16,7 @@ inline constexpr const char* kSessionBusHelperFolder = "/usr/bin";
 
 //! Whether the helper that the bus library runs to find or start a session bus for the X
 //! display (dbus-launch) is installed, where the library looks for it: in libraryFolder, then
-//! in the folders of PATH.
+//! in the folders of PATH. Asks nothing of the application object, which need not exist yet.
 bool sessionBusHelperInstalled(const char* libraryFolder = kSessionBusHelperFolder);
 
 //! Where no session bus can be found at all (none named, no helper to look for one, an X
