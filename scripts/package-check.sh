@@ -73,6 +73,10 @@ runs)
     grep -qF "<icon name=\"$ID\"/>" "$ROOT/usr/share/mime/packages/$ID.xml" || fail "the MIME type names another icon"
     grep -qF "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$ROOT/usr/share/metainfo/$ID.metainfo.xml" ||
         fail "the metadata launches another desktop entry"
+    # One licence, named the same in the software centres' metadata and the package's terms.
+    grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$ROOT/usr/share/metainfo/$ID.metainfo.xml" ||
+        fail "the metadata names another licence"
+    grep -qx "License: GPL-3.0-or-later" "$ROOT/usr/share/doc/glimra/copyright" || fail "the copyright file names another licence"
     # The SoundFont for MIDI music, and the audio libraries the program opens when it plays.
     depends=$(dpkg-deb -f "$DEB" Depends)
     for needed in "timgm6mb-soundfont | fluid-soundfont-gm" libfluidsynth libportaudio libqt6widgets; do
