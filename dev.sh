@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Glimra's two everyday commands on Debian or Ubuntu:
 #   ./dev.sh start   install what is missing, build, and start the program
-#   ./dev.sh test    install what is missing, build, and run every test
+#   ./dev.sh test    install what is missing, build, and run every test of the tree it builds
 #   ./dev.sh build   install what is missing and build only
 #   ./dev.sh package install what is missing and make the Debian package glimra_<version>_<arch>.deb
-#                    here (a Release build of its own in build-package/, without tests)
+#                    here, from a Release tree with Debian's hardening flags: build-package/
+#                    (without tests or benchmarks) unless GLIMRA_BUILD_DIR names another
 # GLIMRA_BUILD_DIR (default build) and GLIMRA_BUILD_TYPE (default RelWithDebInfo) choose the
-# build tree and its type; GLIMRA_ASAN=1 makes it a build with the address and undefined-behaviour
-# sanitizers (without the benchmarks), which tests/run-all.sh runs with their settings.
+# build tree and its type; GLIMRA_HARDENED=1 adds Debian's hardening flags and the /usr prefix (the
+# package's tree; CI builds, tests and packages one such tree); GLIMRA_ASAN=1 makes it a build with
+# the address and undefined-behaviour sanitizers (without the benchmarks), which tests/run-all.sh
+# runs with their settings.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,33 +40,40 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# Extra configure arguments of the tree being built (package() adds its own).
+CONFIGURE_EXTRA=()
+
 build() {
-  local sanitizers=()
+  local args=(-DCMAKE_BUILD_TYPE="${GLIMRA_BUILD_TYPE:-RelWithDebInfo}" -DGLIMRA_WERROR=ON)
   if [ "${GLIMRA_ASAN:-0}" = 1 ]; then
-    sanitizers=(-DGLIMRA_ASAN=ON -DGLIMRA_BENCH=OFF)
+    args+=(-DGLIMRA_ASAN=ON -DGLIMRA_BENCH=OFF)
   fi
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${GLIMRA_BUILD_TYPE:-RelWithDebInfo} -DGLIMRA_WERROR=ON \
-    "${sanitizers[@]}"
+  if [ "${GLIMRA_HARDENED:-0}" = 1 ]; then
+    local cppflags
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cppflags=$(dpkg-buildflags --get CPPFLAGS)
+    args+=(-DCMAKE_INSTALL_PREFIX=/usr
+      "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags"
+      "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+      "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
+  fi
+  cmake -S . -B "$BUILD_DIR" -G Ninja "${args[@]}" "${CONFIGURE_EXTRA[@]}"
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
-# A Release build with Debian's hardening flags (warnings as errors, as in every build of ours),
-# installed under /usr by CPack into the package.
+# The package is made from a hardened Release tree (warnings as errors, as in every build of ours),
+# installed under /usr by CPack. Its own tree builds neither tests nor benchmarks; a tree named by
+# GLIMRA_BUILD_DIR is packaged as it is configured, so that CI tests the very build it packages.
 package() {
-  local dir=${GLIMRA_PACKAGE_DIR:-build-package}
-  local cppflags
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  cppflags=$(dpkg-buildflags --get CPPFLAGS)
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_WERROR=ON -DGLIMRA_TESTS=OFF \
-    -DGLIMRA_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags" \
-    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
-  cmake --build "$dir" -j "$JOBS"
-  rm -f "$dir"/glimra_*.deb
-  (cd "$dir" && cpack -G DEB)
+  if [ -z "${GLIMRA_BUILD_DIR:-}" ]; then
+    BUILD_DIR=build-package
+    CONFIGURE_EXTRA=(-DGLIMRA_TESTS=OFF -DGLIMRA_BENCH=OFF)
+  fi
+  GLIMRA_BUILD_TYPE=Release GLIMRA_HARDENED=1 build
+  rm -f "$BUILD_DIR"/glimra_*.deb
+  (cd "$BUILD_DIR" && cpack -G DEB)
   rm -f glimra_*.deb
-  cp "$dir"/glimra_*.deb .
+  cp "$BUILD_DIR"/glimra_*.deb .
   ls -l glimra_*.deb
 }
 
