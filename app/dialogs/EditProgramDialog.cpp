@@ -9,9 +9,7 @@
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogUnits.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -59,29 +56,11 @@ void showUntyped(QLineEdit& edit, const QString& text)
 QLabel* addLabel(QWidget* parent, const DialogUnits& du, const char* text, QRect units, Qt::Alignment align)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
-    QRect at = du.rect(units.x(), units.y(), units.width(), units.height());
     label->setAlignment(align | Qt::AlignTop);
-    if (units.height() > 10) {
-        // Room for two lines: the text wraps as it was laid out to.
-        label->setWordWrap(true);
-    } else {
-        // One line: a font wider than the one of the layout pushes the text away from the
-        // control it labels, never under it.
-        const int needed = label->sizeHint().width();
-        if (needed > at.width()) {
-            if (align & Qt::AlignRight)
-                at.setLeft(at.right() + 1 - needed);
-            else
-                at.setWidth(needed);
-        }
-    }
-    label->setGeometry(at);
+    // Room for two lines: the text wraps as it was laid out to.
+    label->setWordWrap(units.height() > 10);
+    du.place(*label, units.x(), units.y(), units.width(), units.height());
     return label;
-}
-
-void place(QWidget* widget, const DialogUnits& du, int x, int y, int width, int height)
-{
-    widget->setGeometry(du.rect(x, y, width, height));
 }
 
 } // namespace
@@ -102,10 +81,10 @@ EditProgramDialog::EditProgramDialog(editor::EditProgramState& state, editor::Ed
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setDefault(true);
-    place(m_ok, du, 372, 272, 42, 14);
+    du.place(*m_ok, 372, 272, 42, 14);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setAutoDefault(false);
-    place(m_cancel, du, 372, 292, 42, 14);
+    du.place(*m_cancel, 372, 292, 42, 14);
 
     setTabOrders();
     connectSignals();
@@ -119,24 +98,24 @@ void EditProgramDialog::buildTopRow(const DialogUnits& du)
 {
     addLabel(this, du, "Name", {2, 6, 20, 8}, Qt::AlignRight);
     m_programName = new QLineEdit(this);
-    place(m_programName, du, 25, 4, 71, 12);
+    du.place(*m_programName, 25, 4, 71, 12);
     addLabel(this, du, "Duration (mins:secs)", {112, 6, 64, 8}, Qt::AlignRight);
     buildField(du, EditField::Duration, 179, 4, 204);
     m_fields[indexOf(EditField::Duration)]->setAlignment(Qt::AlignCenter);
     m_upDowns[indexOf(EditField::Duration)]->setAcceleration(kDurationAcceleration);
     m_sound = new QPushButton(QStringLiteral("Sound..."), this);
     m_sound->setAutoDefault(false);
-    place(m_sound, du, 246, 4, 51, 15);
+    du.place(*m_sound, 246, 4, 51, 15);
 }
 
 void EditProgramDialog::buildField(const DialogUnits& du, EditField field, int x, int y, int upDownX)
 {
     // Like an up-down attached to its edit: the edit gives up its right end to the arrows.
     auto* edit = new QLineEdit(this);
-    place(edit, du, x, y, upDownX - x, 12);
+    du.place(*edit, x, y, upDownX - x, 12);
     auto* arrows = new AcceleratingUpDown(Qt::Vertical, this);
     arrows->setAcceleration(AcceleratingUpDown::steady());
-    place(arrows, du, upDownX, y, 11, 12);
+    du.place(*arrows, upDownX, y, 11, 12);
     m_fields[indexOf(field)] = edit;
     m_upDowns[indexOf(field)] = arrows;
 }
@@ -144,9 +123,9 @@ void EditProgramDialog::buildField(const DialogUnits& du, EditField field, int x
 void EditProgramDialog::buildDisplaySize(const DialogUnits& du)
 {
     auto* group = new QGroupBox(QStringLiteral("Display size"), this);
-    place(group, du, 6, 20, 150, 138);
+    du.place(*group, 6, 20, 150, 138);
     auto* cells = new QGroupBox(QStringLiteral("Cell size"), this);
-    place(cells, du, 16, 59, 126, 61);
+    du.place(*cells, 16, 59, 126, 61);
 
     addLabel(this, du, "Width (cells)", {16, 37, 23, 16}, Qt::AlignLeft);
     buildField(du, EditField::Columns, 41, 39, 59);
@@ -158,29 +137,29 @@ void EditProgramDialog::buildDisplaySize(const DialogUnits& du)
     addLabel(this, du, "Height (pxls)", {81, 72, 23, 18}, Qt::AlignRight);
     buildField(du, EditField::CellHeight, 107, 76, 127);
     m_border = new QCheckBox(QStringLiteral("Border?"), this);
-    place(m_border, du, 30, 102, 40, 10);
+    du.place(*m_border, 30, 102, 40, 10);
     addLabel(this, du, "Padding (pxls)", {76, 96, 28, 18}, Qt::AlignRight);
     buildField(du, EditField::Padding, 107, 100, 126);
 
     m_sizeReadout = new QLabel(this);
     m_sizeReadout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    place(m_sizeReadout, du, 16, 127, 126, 11);
+    du.place(*m_sizeReadout, 16, 127, 126, 11);
     m_constrain = new QCheckBox(QStringLiteral("Constrain"), this);
-    place(m_constrain, du, 97, 140, 45, 10);
+    du.place(*m_constrain, 97, 140, 45, 10);
 }
 
 void EditProgramDialog::buildPatterns(const DialogUnits& du)
 {
     auto* group = new QGroupBox(QStringLiteral("Patterns"), this);
-    place(group, du, 162, 20, 264, 138);
+    du.place(*group, 162, 20, 264, 138);
 
     m_patternName = new QLineEdit(this);
-    place(m_patternName, du, 168, 32, 60, 12);
+    du.place(*m_patternName, 168, 32, 60, 12);
     m_mute = new QCheckBox(QStringLiteral("Mute"), this);
-    place(m_mute, du, 246, 34, 32, 10);
+    du.place(*m_mute, 246, 34, 32, 10);
 
     m_patterns = new QTreeWidget(this);
-    place(m_patterns, du, 168, 48, 120, 88);
+    du.place(*m_patterns, 168, 48, 120, 88);
     m_patterns->setColumnCount(1);
     m_patterns->setHeaderLabels({QStringLiteral("Patterns")});
     m_patterns->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -207,23 +186,23 @@ void EditProgramDialog::buildPatterns(const DialogUnits& du)
     for (const auto& b : buttons) {
         *b.button = new QPushButton(QString::fromLatin1(b.text), this);
         (*b.button)->setAutoDefault(false);
-        place(*b.button, du, b.x, 141, 27, 12);
+        du.place(**b.button, b.x, 141, 27, 12);
     }
 
     m_rowBar = new QScrollBar(Qt::Vertical, this);
-    place(m_rowBar, du, 409, 32, 9, 112);
+    du.place(*m_rowBar, 409, 32, 9, 112);
     m_columnBar = new QScrollBar(Qt::Horizontal, this);
-    place(m_columnBar, du, 297, 145, 111, 9);
+    du.place(*m_columnBar, 297, 145, 111, 9);
     m_preview = new DisplayPreview(m_state, *m_rowBar, *m_columnBar, this);
-    place(m_preview, du, 297, 32, 111, 112);
+    du.place(*m_preview, 297, 32, 111, 112);
 }
 
 void EditProgramDialog::buildEnvelopeArea(const DialogUnits& du, playback::TimerService& timers)
 {
     m_envelopeGroup = new QGroupBox(this);
-    place(m_envelopeGroup, du, 6, 162, 336, 150);
-    m_envelopes = new EnvelopeArea(m_state, *m_envelopeEditor, m_prompts, timers, du, m_envelopeGroup->pos(),
-                                   *m_envelopeGroup);
+    du.place(*m_envelopeGroup, 6, 162, 336, 150);
+    m_envelopes = new EnvelopeArea(m_state, *m_envelopeEditor, m_prompts, timers,
+                                   du.inside(m_envelopeGroup->pos()), *m_envelopeGroup);
 }
 
 void EditProgramDialog::setTabOrders()
@@ -269,10 +248,18 @@ void EditProgramDialog::connectSignals()
         const auto field = static_cast<EditField>(f);
         connect(m_upDowns[f], &AcceleratingUpDown::stepRequested, this,
                 [this, field](int step) { stepField(field, step); });
-        m_fields[f]->installEventFilter(this);
     }
-    m_patternName->installEventFilter(this);
-    m_ok->installEventFilter(this);
+    // The order in which OK takes them; a refused duration keeps the focus until a good one,
+    // or the old one, is in the field.
+    m_typed.add(*m_patternName, [this](const QString& text) { return takePatternName(text); });
+    for (int f = 0; f < kFieldCount; ++f) {
+        const auto field = static_cast<EditField>(f);
+        m_typed.add(
+            *m_fields[f], [this, field](const QString& text) { return takeField(field, text); },
+            field == EditField::Duration);
+    }
+    m_typed.setOkButton(*m_ok);
+    m_typed.setCancelButton(*m_cancel);
     m_patterns->installEventFilter(this);
 
     connect(m_sound, &QPushButton::clicked, this, &EditProgramDialog::openSound);
@@ -364,64 +351,31 @@ bool EditProgramDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && !m_refusing) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Another window taking the focus (a message box, another program) or a menu is no
-        // leaving of the field; neither is going to Cancel, which drops what was typed.
-        const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                            QApplication::focusWidget() != m_cancel;
-        if (leaves && (watched == m_patternName ||
-                       std::find(m_fields.begin(), m_fields.end(), watched) != m_fields.end())) {
-            const bool pressOnOk = reason == Qt::MouseFocusReason && QApplication::focusWidget() == m_ok;
-            if (!leaveField(*static_cast<QLineEdit*>(watched)) && pressOnOk)
-                m_refusedForOk = true;
-        }
-    }
-    // The press on OK reaches the button after the focus change it caused: a click whose
-    // press brought a refusal up only shows the value put back, and must not close the dialog.
-    if (watched == m_ok && event->type() == QEvent::MouseButtonPress) {
-        m_okPressRefused = m_refusedForOk;
-        m_refusedForOk = false;
-    }
-    if (watched == m_ok && event->type() == QEvent::MouseButtonRelease && m_okPressRefused)
-        QTimer::singleShot(0, this, [this] { m_okPressRefused = false; });
     return QDialog::eventFilter(watched, event);
 }
 
-bool EditProgramDialog::leaveField(QLineEdit& edit)
+bool EditProgramDialog::takeField(EditField field, const QString& text)
 {
-    if (!edit.isModified())
-        return true;
-    edit.setModified(false);
-    bool taken = true;
-    bool duration = false;
-    m_refusing = true;
     const std::int32_t durationBefore = m_state.model().duration;
-    if (&edit == m_patternName) {
-        m_state.typePatternName(toModel(edit.text()));
-    } else {
-        const auto field =
-            static_cast<EditField>(std::find(m_fields.begin(), m_fields.end(), &edit) - m_fields.begin());
-        duration = field == EditField::Duration;
-        taken = m_state.typeField(field, edit.text().toStdString()) != editor::FieldOutcome::Restored;
-    }
-    m_refusing = false;
+    const bool taken = m_state.typeField(field, text.toStdString()) != editor::FieldOutcome::Restored;
     followDuration(durationBefore);
     refresh();
-    // A refused duration keeps the focus until a good one, or the old one, is in the field.
-    if (!taken && duration) {
-        edit.setFocus(Qt::OtherFocusReason);
-        edit.selectAll();
-    }
     return taken;
+}
+
+bool EditProgramDialog::takePatternName(const QString& text)
+{
+    m_state.typePatternName(toModel(text));
+    refresh();
+    return true;
 }
 
 void EditProgramDialog::stepField(EditField field, int step)
 {
-    m_refusing = true;
     const std::int32_t durationBefore = m_state.model().duration;
-    const bool taken = m_state.stepField(field, step);
-    m_refusing = false;
+    bool taken = false;
+    // A refused step shows a message: the focus it takes leaves no field.
+    m_typed.withoutLeaving([&] { taken = m_state.stepField(field, step); });
     followDuration(durationBefore);
     if (taken)
         m_fields[indexOf(field)]->setText(QString::fromStdString(m_state.fieldText(field)));
@@ -467,20 +421,9 @@ void EditProgramDialog::followDuration(std::int32_t before)
 
 void EditProgramDialog::accept()
 {
-    if (m_okPressRefused) {
-        m_okPressRefused = false;
-        return;
-    }
     m_envelopes->leaveFields();
-    // OK by Enter leaves no field: what was typed counts as if it had been left.
-    QLineEdit* typed[kFieldCount + 1] = {m_patternName};
-    std::copy(m_fields.begin(), m_fields.end(), typed + 1);
-    for (QLineEdit* edit : typed)
-        if (!leaveField(*edit)) {
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
-            return;
-        }
+    if (!m_typed.takeAll())
+        return;
     m_state.accept();
     QDialog::accept();
 }

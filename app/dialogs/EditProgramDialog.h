@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditCopy.h"
+#include "widgets/FieldCommit.h"
 
 #include <QDialog>
 #include <array>
@@ -108,8 +109,9 @@ private:
     void refreshPatternList();
     //! Runs one operation of the state, then shows what it left.
     void run(const std::function<void()>& operation);
-    //! A field lost the focus: typed text goes to the state. False when it was refused.
-    bool leaveField(QLineEdit& edit);
+    //! Typed text of a field goes to the state. False when it was refused.
+    bool takeField(editor::EditField field, const QString& text);
+    bool takePatternName(const QString& text);
     void stepField(editor::EditField field, int step);
     void pressListKey(int key);
     void openSound();
@@ -121,11 +123,8 @@ private:
     SoundRunner m_runSound;
     //! The envelope area's operations, with its clipboards, for the dialog's life.
     std::unique_ptr<editor::EnvelopeEditor> m_envelopeEditor;
-    bool m_refusing = false; // a refusal's message is up: focus changes are no leaving
-    // A press on OK that took the focus from a field whose text was refused: the click it
-    // begins answers the refusal and is no OK (see eventFilter).
-    bool m_okPressRefused = false;
-    bool m_refusedForOk = false;
+    //! The pattern name and the fields with up-downs: their typed text goes to the state.
+    FieldCommit m_typed;
 
     QLineEdit* m_programName = nullptr;
     std::array<QLineEdit*, kFieldCount> m_fields{};

@@ -9,10 +9,8 @@
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogUnits.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,81 +106,79 @@ private:
 
 EnvelopeArea::EnvelopeArea(editor::EditProgramState& state, editor::EnvelopeEditor& editor,
                            editor::EditorPrompts& prompts, playback::TimerService& timers,
-                           const DialogUnits& du, QPoint groupOrigin, QWidget& group)
-    : QWidget(&group), m_state(state), m_editor(editor), m_prompts(prompts), m_timers(timers),
-      m_groupOrigin(groupOrigin)
+                           const DialogUnits& du, QWidget& group)
+    : QWidget(&group), m_state(state), m_editor(editor), m_prompts(prompts), m_timers(timers)
 {
     setGeometry(group.rect());
 
     auto* envelopes = new QLabel(QStringLiteral("Envelopes"), this);
-    place(*envelopes, du, 12, 170, 34, 8);
+    du.place(*envelopes, 12, 170, 34, 8);
     m_kind = new QComboBox(this);
     m_kind->addItems({QStringLiteral("Flicker Rate"), QStringLiteral("Contrast"), QStringLiteral("RGB")});
     // A drop-down list: the rectangle's height is that of the list when open.
-    m_kind->setGeometry(du.rect(12, 179, 60, 60).translated(-m_groupOrigin));
+    m_kind->setGeometry(du.rect(12, 179, 60, 60));
     m_kind->resize(m_kind->width(), std::min(m_kind->sizeHint().height(), du.y(13)));
 
     m_colourGroup = new QGroupBox(this);
-    place(*m_colourGroup, du, 12, 190, 60, 47);
+    du.place(*m_colourGroup, 12, 190, 60, 47);
     const char* colours[] = {"Red", "Green", "Blue"};
     for (int c = 0; c < 3; ++c) {
         auto* button = new QRadioButton(QString::fromLatin1(colours[c]), this);
-        place(*button, du, 16, 200 + 11 * c, 40, 10);
+        du.place(*button, 16, 200 + 11 * c, 40, 10);
         m_colours[static_cast<std::size_t>(c)] = button;
     }
 
     m_top = new QLabel(this);
     m_top->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    place(*m_top, du, 78, 174, 21, 8);
+    du.place(*m_top, 78, 174, 21, 8);
     m_bottom = new QLabel(this);
     m_bottom->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    place(*m_bottom, du, 78, 274, 21, 8);
+    du.place(*m_bottom, 78, 274, 21, 8);
 
     m_graph = new EnvelopeGraph(m_editor, this);
-    place(*m_graph, du, 102, 174, 192, 108);
+    du.place(*m_graph, 102, 174, 192, 108);
     // The pixel mappings follow the graph from now on, before it is first shown too.
     m_editor.setGraphSize(m_graph->width(), m_graph->height());
     // The scale's rows are the graph's: as tall as the graph, its own width.
     m_scale = new FlickerScale(this);
-    m_scale->setGeometry(
-        QRect(du.rect(77, 174, 1, 1).topLeft() - m_groupOrigin, QSize(37, m_graph->height())));
+    m_scale->setGeometry(QRect(du.rect(77, 174, 1, 1).topLeft(), QSize(37, m_graph->height())));
 
     m_viewStart = new QLabel(this);
-    place(*m_viewStart, du, 102, 286, 22, 8);
+    du.place(*m_viewStart, 102, 286, 22, 8);
     m_toStart = addButton(du, "[<", {124, 284, 12, 12});
     m_cursorUpDown = new AcceleratingUpDown(Qt::Horizontal, this);
-    place(*m_cursorUpDown, du, 137, 284, 18, 12);
+    du.place(*m_cursorUpDown, 137, 284, 18, 12);
     m_toEnd = addButton(du, ">]", {156, 284, 12, 12});
     m_cursor = new QLineEdit(this);
-    place(*m_cursor, du, 169, 284, 38, 12);
+    du.place(*m_cursor, 169, 284, 38, 12);
     m_value = new QLineEdit(this);
-    place(*m_value, du, 210, 284, 27, 12);
+    du.place(*m_value, 210, 284, 27, 12);
     m_valueUpDown = new AcceleratingUpDown(Qt::Vertical, this);
-    place(*m_valueUpDown, du, 237, 284, 11, 12);
+    du.place(*m_valueUpDown, 237, 284, 11, 12);
     m_zoom = addButton(du, "&Zoom", {254, 284, 25, 12});
     m_zoom->setCheckable(true);
     m_viewEnd = new QLabel(this);
     m_viewEnd->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    place(*m_viewEnd, du, 280, 286, 19, 8);
+    du.place(*m_viewEnd, 280, 286, 19, 8);
 
     QPalette navy = palette();
     navy.setColor(QPalette::WindowText, kNavy);
     m_readout = new QLabel(QStringLiteral("Time"), this);
     m_readout->setPalette(navy);
-    place(*m_readout, du, 171, 299, 36, 8);
+    du.place(*m_readout, 171, 299, 36, 8);
     m_name = new QLabel(this);
     m_name->setPalette(navy);
-    place(*m_name, du, 211, 299, 32, 8);
+    du.place(*m_name, 211, 299, 32, 8);
 
     m_swatch = new SwatchFrame(m_editor, this);
-    place(*m_swatch, du, 54, 246, 18, 28);
+    du.place(*m_swatch, 54, 246, 18, 28);
     for (const auto& [text, y] : {std::pair{"On", 250}, std::pair{"Off", 264}}) {
         auto* label = new QLabel(QString::fromLatin1(text), this);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        place(*label, du, 36, y, 16, 8);
+        du.place(*label, 36, y, 16, 8);
     }
     m_reverse = new QCheckBox(QStringLiteral("Reverse"), this);
-    place(*m_reverse, du, 29, 276, 43, 10);
+    du.place(*m_reverse, 29, 276, 43, 10);
     m_test = addButton(du, "&Test", {12, 256, 25, 12});
 
     m_selectAll = addButton(du, "Sel &all", {303, 185, 30, 12});
@@ -195,16 +191,11 @@ EnvelopeArea::EnvelopeArea(editor::EditProgramState& state, editor::EnvelopeEdit
     refresh();
 }
 
-void EnvelopeArea::place(QWidget& widget, const DialogUnits& du, int x, int y, int width, int height) const
-{
-    widget.setGeometry(du.rect(x, y, width, height).translated(-m_groupOrigin));
-}
-
 QPushButton* EnvelopeArea::addButton(const DialogUnits& du, const char* text, QRect units)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), this);
     button->setAutoDefault(false);
-    place(*button, du, units.x(), units.y(), units.width(), units.height());
+    du.place(*button, units.x(), units.y(), units.width(), units.height());
     return button;
 }
 
@@ -248,8 +239,8 @@ void EnvelopeArea::connectSignals()
     connect(m_copy, &QPushButton::clicked, this, [this] { run([this] { m_editor.copy(); }, false); });
     connect(m_paste, &QPushButton::clicked, this, [this] { run([this] { m_editor.paste(); }, true); });
     connect(m_more, &QPushButton::clicked, this, &EnvelopeArea::openSelectionEdit);
-    m_cursor->installEventFilter(this);
-    m_value->installEventFilter(this);
+    m_typed.add(*m_cursor, [this](const QString& text) { return takeCursor(text); });
+    m_typed.add(*m_value, [this](const QString& text) { return takeValue(text); });
 }
 
 void EnvelopeArea::run(const std::function<void()>& operation, bool edits)
@@ -293,40 +284,25 @@ void EnvelopeArea::refresh()
     m_swatch->update();
 }
 
-bool EnvelopeArea::eventFilter(QObject* watched, QEvent* event)
+bool EnvelopeArea::takeCursor(const QString& text)
 {
-    if (event->type() == QEvent::FocusOut && (watched == m_cursor || watched == m_value)) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Another window taking the focus (a message box, another program) or a menu is no
-        // leaving of the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            leaveField(*static_cast<QLineEdit*>(watched));
-    }
-    return QWidget::eventFilter(watched, event);
+    const editor::FieldOutcome outcome = m_editor.typeCursor(text.toStdString());
+    // A refused text is shown again with the rest.
+    refresh();
+    return outcome != editor::FieldOutcome::Restored;
 }
 
-void EnvelopeArea::leaveField(QLineEdit& edit)
+bool EnvelopeArea::takeValue(const QString& text)
 {
-    if (!edit.isModified())
-        return;
-    edit.setModified(false);
-    const std::string text = edit.text().toStdString();
-    if (&edit == m_cursor) {
-        if (m_editor.typeCursor(text) == editor::FieldOutcome::Restored)
-            edit.setText(QString::fromStdString(m_editor.cursorFieldText()));
-        refresh();
-        return;
-    }
-    const editor::FieldOutcome outcome = m_editor.typeValue(text);
-    if (outcome == editor::FieldOutcome::Restored)
-        edit.setText(QString::fromStdString(m_editor.valueFieldText()));
+    const editor::FieldOutcome outcome = m_editor.typeValue(text.toStdString());
     run([] {}, outcome == editor::FieldOutcome::Taken);
+    return outcome != editor::FieldOutcome::Restored;
 }
 
 void EnvelopeArea::leaveFields()
 {
-    leaveField(*m_cursor);
-    leaveField(*m_value);
+    m_typed.take(*m_cursor);
+    m_typed.take(*m_value);
 }
 
 void EnvelopeArea::openSelectionEdit()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPoint>
+#include "widgets/FieldCommit.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -34,24 +35,25 @@ class EnvelopeGraph;
 //! that edit the current pattern's envelopes and flags: the kind and colour shown, the graph,
 //! the time cursor and value controls, zoom, the on/off swatch, "Reverse", "Test" and the
 //! selection buttons. Every control calls the envelope editor and the area then shows what it
-//! left. It covers the group box it is placed in and places its controls from the dialog's
-//! own units. state, editor, prompts and timers are borrowed and must outlive the area; the
+//! left. It covers the group box it is placed in and places its controls in the dialog's own
+//! units. state, editor, prompts and timers are borrowed and must outlive the area; the
 //! flicker test window flashes on timers. User interface thread.
 class EnvelopeArea final : public QWidget
 {
     Q_OBJECT
 
 public:
-    //! groupOrigin: where the group box's top left corner lies in the dialog, in pixels, so that
-    //! controls given in the dialog's units land where the dialog puts them.
+    //! du: the dialog's units inside the group box, so that controls given in the dialog's
+    //! units land where the dialog puts them.
     EnvelopeArea(editor::EditProgramState& state, editor::EnvelopeEditor& editor,
                  editor::EditorPrompts& prompts, playback::TimerService& timers, const DialogUnits& du,
-                 QPoint groupOrigin, QWidget& group);
+                 QWidget& group);
 
     //! Shows the envelope editor's state: kind, colour, ranges, graph, fields, swatch and the
     //! buttons it enables. Fields with typed text not yet taken keep it.
     void refresh();
-    //! Takes the text typed into the cursor and value fields as if they had been left.
+    //! Takes the text typed into the cursor and value fields as if they had been left; a refused
+    //! text is put back and keeps nothing open.
     void leaveFields();
     //! The area's controls in their tab order, for the dialog's chain.
     std::vector<QWidget*> tabOrder() const;
@@ -87,18 +89,14 @@ signals:
     //! An edit of the area changed the program: the dialog shows it again.
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    //! Places widget at a rectangle given in the dialog's units.
-    void place(QWidget& widget, const DialogUnits& du, int x, int y, int width, int height) const;
     QPushButton* addButton(const DialogUnits& du, const char* text, QRect units);
     void connectSignals();
     //! Runs one operation of the editor, then shows what it left; edits announce the change.
     void run(const std::function<void()>& operation, bool edits);
-    //! A field lost the focus: typed text goes to the editor, refused text is put back.
-    void leaveField(QLineEdit& edit);
+    //! Typed text of the cursor and value fields goes to the editor. False when it was refused.
+    bool takeCursor(const QString& text);
+    bool takeValue(const QString& text);
     void openSelectionEdit();
     void openTest();
 
@@ -106,7 +104,9 @@ private:
     editor::EnvelopeEditor& m_editor;
     editor::EditorPrompts& m_prompts;
     playback::TimerService& m_timers;
-    QPoint m_groupOrigin;
+    //! The cursor and value fields. Their refusals keep no click on the dialog's OK from closing
+    //! it: the text is put back, nothing more.
+    FieldCommit m_typed;
 
     QComboBox* m_kind = nullptr;
     QGroupBox* m_colourGroup = nullptr;

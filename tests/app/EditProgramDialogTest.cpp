@@ -307,6 +307,37 @@ TEST_F(EditProgramWindow, aClickOnOkThatRefusesTheTypedDurationLeavesTheDialogOp
     EXPECT_EQ(dialogModel->duration, 120000);
 }
 
+TEST_F(EditProgramWindow, aClickOnOkThatRefusesAFieldLettingGoOfTheFocusIsNoOkEither)
+{
+    QTest::mouseClick(&dialog.constrainBox(), Qt::LeftButton);
+    QLineEdit& columns = dialog.fieldEdit(EditField::Columns);
+    columns.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return columns.hasFocus(); }));
+    columns.selectAll();
+    QTest::keyClicks(&columns, QStringLiteral("9"));
+    QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogBoxes.shown, QStringList{QStringLiteral("Display size is constrained")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(columns.text(), "8");
+    // The focus stays on OK, where the press took it: the next click has no field to leave.
+    QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogModel->columns, 8);
+}
+
+TEST_F(EditProgramWindow, goingToCancelTakesNoTypedText)
+{
+    QLineEdit& duration = dialog.fieldEdit(EditField::Duration);
+    duration.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return duration.hasFocus(); }));
+    duration.selectAll();
+    QTest::keyClicks(&duration, QStringLiteral("61:00"));
+    QTest::mouseClick(&dialog.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogBoxes.shown, QStringList{});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(EditProgramWindow, okByEnterTakesTheTextOfTheFieldBeingTypedIn)
 {
     QLineEdit& columns = dialog.fieldEdit(EditField::Columns);

@@ -361,3 +361,33 @@ TEST_F(EnvelopeAreaWindow, editSelectionKeepsTheChangesOnlyWithDone)
         EXPECT_EQ(samples() != before, c.kept) << c.pressed.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+TEST_F(EnvelopeAreaWindow, editSelectionTakesATypedRampValueWhenItsFieldIsLeft)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+        std::int32_t start;
+    };
+    const Case cases[] = {
+        {"300", "255", 255},
+        {"-4", "0", 0},
+        {"", "0", 0}, // empty: refused, the previous text back
+        {"77", "77", 77},
+    };
+    chooseKind(1);
+    dragInGraph(graph().width() / 4, graph().width() / 2);
+    bool seen = false;
+    whenModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
+        seen = true;
+        for (const Case& c : cases) {
+            typeAndLeave(edit.rampEdit(0), QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit.rampEdit(0).text(), c.shown) << c.typed;
+            EXPECT_EQ(edit.fields().rampStart(), c.start) << c.typed;
+        }
+        edit.reject();
+    });
+    QTest::mouseClick(&area().moreButton(), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+}
