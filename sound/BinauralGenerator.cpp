@@ -117,16 +117,28 @@ bool BinauralGenerator::followPeriod(std::int32_t periodMs)
 RenderResult BinauralGenerator::renderOnAudioThread(std::int16_t* out, std::size_t frames)
 {
     const std::int32_t gain = m_volume ? m_volume->waveGain() : VolumeService::kUnityGain;
-    for (std::size_t i = 0; i < frames; ++i) {
+    std::size_t i = 0;
+    while (i < frames) {
         // Read per frame, so that a switch of pair is heard from the next frame on.
         const int pair = m_pair.load(std::memory_order_acquire);
         if (pair < 0) {
             out[2 * i] = 0;
             out[2 * i + 1] = 0;
+            ++i;
             continue;
         }
-        out[2 * i] = VolumeService::scale(m_bank[static_cast<std::size_t>(2 * pair)].next(), gain);
-        out[2 * i + 1] = VolumeService::scale(m_bank[static_cast<std::size_t>(2 * pair + 1)].next(), gain);
+        // The pair's positions stay in locals while it plays and go back to its oscillators
+        // when it stops playing: at a switch, whose new positions were set before the new
+        // pair was stored, or at the end of the buffer, where followPeriod() finds them.
+        COscillator::Player left(m_bank[static_cast<std::size_t>(2 * pair)]);
+        COscillator::Player right(m_bank[static_cast<std::size_t>(2 * pair + 1)]);
+        do {
+            out[2 * i] = VolumeService::scale(left.next(), gain);
+            out[2 * i + 1] = VolumeService::scale(right.next(), gain);
+            ++i;
+        } while (i < frames && m_pair.load(std::memory_order_acquire) == pair);
+        left.finish();
+        right.finish();
     }
     return RenderResult::Continue;
 }

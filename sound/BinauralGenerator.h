@@ -51,8 +51,9 @@ public:
     //! -1 makes the output silent. User interface thread, while no stream is running.
     void selectPair(int pair);
     //! Switches to the pair for a flicker period (ms), keeping each channel's place within
-    //! its cycle. Returns whether the pair changed. User interface thread; safe while the
-    //! audio thread plays, which may finish a few frames on the old pair.
+    //! its cycle, as the audio thread stored it at the end of its last buffer. Returns whether
+    //! the pair changed. User interface thread; safe while the audio thread plays, which may
+    //! finish a few frames on the old pair.
     bool followPeriod(std::int32_t periodMs);
 
     //! Index of the pair being played, -1 for none. Any thread.

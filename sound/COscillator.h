@@ -8,8 +8,10 @@ namespace glimra::sound {
 
 //! One looping wavetable holding one or more whole cycles of a tone.
 //! Built on the user interface thread while no stream reads it; read and advanced on the
-//! audio thread. The position is atomic because the pair switch of the follow timer moves
-//! it on the user interface thread while the audio thread may still play the old pair.
+//! audio thread. The position is atomic because the pair switch of the follow timer reads
+//! the old pair's and moves the new pair's on the user interface thread while the audio
+//! thread may still play the old pair. The audio thread plays through a Player, which holds
+//! the position in a local and stores it back once per run of samples.
 class COscillator
 {
 public:
@@ -24,14 +26,41 @@ public:
     //! point and rewinds. User interface thread, never while a stream reads this table.
     void build(double frequency, int sampleRate);
 
+    //! Plays a run of samples from the oscillator's position without an atomic access per
+    //! sample: the position is taken when the player is made and stored back by finish().
+    //! Audio thread; nothing else moves this oscillator's position while a player runs.
+    class Player
+    {
+    public:
+        explicit Player(COscillator& oscillator)
+            : m_oscillator(&oscillator), m_samples(oscillator.m_samples.data()),
+              m_length(oscillator.m_length), m_position(oscillator.m_position.load(std::memory_order_relaxed))
+        {}
+
+        //! The next sample, advancing the position and wrapping at the length.
+        std::int16_t next()
+        {
+            const std::int16_t s = m_samples[static_cast<std::size_t>(m_position)];
+            if (++m_position >= m_length)
+                m_position = 0;
+            return s;
+        }
+        //! Stores the position reached into the oscillator.
+        void finish() const { m_oscillator->m_position.store(m_position, std::memory_order_relaxed); }
+
+    private:
+        COscillator* m_oscillator;
+        const std::int16_t* m_samples;
+        std::int32_t m_length;
+        std::int32_t m_position;
+    };
+
     //! The next sample, advancing the position and wrapping at the length. Audio thread.
     std::int16_t next()
     {
-        std::int32_t p = m_position.load(std::memory_order_relaxed);
-        const std::int16_t s = m_samples[static_cast<std::size_t>(p)];
-        if (++p >= m_length)
-            p = 0;
-        m_position.store(p, std::memory_order_relaxed);
+        Player player(*this);
+        const std::int16_t s = player.next();
+        player.finish();
         return s;
     }
 
