@@ -38,8 +38,6 @@ std::string replaceName(std::string_view pattern, std::string_view name)
     return out;
 }
 
-constexpr std::size_t kFileBufferSize = 256 * 1024;
-
 } // namespace
 
 ArchiveError::ArchiveError(ArchiveCause cause) : std::runtime_error(causeText(cause)), m_cause(cause) {}
@@ -114,9 +112,7 @@ FileSource::FileSource(const std::filesystem::path& path) : m_path(path)
     m_file = openRegularFile(path, error, &m_size);
     if (m_file == nullptr)
         throw FileError::fromErrno(error, path);
-    // The archive hands over 4 096-byte blocks; the file layer gathers them into fewer system
-    // calls.
-    std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
+    m_buffer = bufferStream(m_file);
 }
 
 FileSource::~FileSource()
@@ -137,10 +133,7 @@ std::size_t FileSource::read(char* data, std::size_t size)
     return n;
 }
 
-FileSink::FileSink(const std::filesystem::path& path) : m_file(std::make_unique<ReplacingFile>(path))
-{
-    std::setvbuf(m_file->stream(), nullptr, _IOFBF, kFileBufferSize);
-}
+FileSink::FileSink(const std::filesystem::path& path) : m_file(std::make_unique<ReplacingFile>(path)) {}
 
 FileSink::~FileSink() = default;
 

@@ -110,6 +110,7 @@ public:
     std::uint64_t remaining() const override { return m_size - m_pos; }
 
 private:
+    std::unique_ptr<char[]> m_buffer; // m_file's, until it is closed
     std::FILE* m_file = nullptr;
     std::filesystem::path m_path;
     std::uint64_t m_size = 0;

@@ -118,6 +118,13 @@ std::FILE* openRegularFile(const std::filesystem::path& path, int& error, std::u
     return file;
 }
 
+std::unique_ptr<char[]> bufferStream(std::FILE* file)
+{
+    auto buffer = std::make_unique_for_overwrite<char[]>(kStreamBufferSize);
+    std::setvbuf(file, buffer.get(), _IOFBF, kStreamBufferSize);
+    return buffer;
+}
+
 std::filesystem::path replaceableFile(const std::filesystem::path& path, int& error)
 {
     error = 0;
@@ -192,6 +199,7 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& path) : m_userPath(pat
         abandon();
         fail(err);
     }
+    m_buffer = bufferStream(m_file);
 }
 
 ReplacingFile::~ReplacingFile()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -15,6 +16,15 @@ namespace glimra::model {
 //! (EINVAL for a path that is not a regular file, EISDIR for a folder). When size is given, it
 //! receives the file's size in bytes as it was opened.
 std::FILE* openRegularFile(const std::filesystem::path& path, int& error, std::uint64_t* size = nullptr);
+
+//! The stdio buffer of a file read or written whole in pieces of a few KiB (an archive's
+//! 4 096-byte blocks, a WAV file's blocks of sound): this many bytes a system call.
+inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
+
+//! Gives `file`, before anything is read from it or written to it, a full buffer of
+//! kStreamBufferSize bytes, and returns that buffer: the caller keeps it until the file is
+//! closed. (Asked for a size without a buffer of its own, glibc keeps its 4 KiB.)
+std::unique_ptr<char[]> bufferStream(std::FILE* file);
 
 //! The file that writing path would replace, with every symbolic link followed, or an empty
 //! path with error set to an errno value when the write would be refused: something at the
@@ -31,7 +41,8 @@ std::filesystem::path replaceableFile(const std::filesystem::path& path, int& er
 //!   is refused and left alone, and so is a file without write permission, whoever runs us;
 //! - commit() flushes the file to the disk, gives it the replaced file's mode (and, where the
 //!   process may, its owner and group), renames it over the target and flushes the folder;
-//! - a ReplacingFile destroyed without a successful commit() removes its temporary file.
+//! - a ReplacingFile destroyed without a successful commit() removes its temporary file;
+//! - the bytes pass through a buffer of kStreamBufferSize bytes.
 //! Temporary files left by a process that was killed while writing are removed by the next
 //! write of the same file. Failures throw FileError naming the path as the caller gave it.
 class ReplacingFile
@@ -58,6 +69,7 @@ private:
     std::filesystem::path m_userPath; // as the caller named it, for messages
     std::filesystem::path m_target;   // the file that is replaced, links followed
     std::filesystem::path m_temp;
+    std::unique_ptr<char[]> m_buffer; // m_file's, until it is closed
     std::FILE* m_file = nullptr;
     bool m_replacing = false; // a regular file is at the target
     mode_t m_mode = 0;
