@@ -28,7 +28,8 @@ public:
 
     //! Plays a run of samples from the oscillator's position without an atomic access per
     //! sample: the position is taken when the player is made and stored back by finish().
-    //! Audio thread; nothing else moves this oscillator's position while a player runs.
+    //! Audio thread; nothing else moves this oscillator's position while a player runs (a
+    //! pair switch moves only the positions of the pair it switches to).
     class Player
     {
     public:
