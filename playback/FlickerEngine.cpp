@@ -459,11 +459,6 @@ void FlickerEngine::setStartTime(const CDisplay& display, std::uint32_t clockMs)
         recordOf(*program).startTime.store(clockMs);
 }
 
-void FlickerEngine::setPauseTime(const CDisplay& display, std::uint32_t clockMs)
-{
-    recordOf(display).pauseTime.store(clockMs);
-}
-
 void FlickerEngine::displayShift(const CDisplay& display, std::int32_t deltaMs)
 {
     DisplayRecord* record = findRecord(display);
@@ -549,11 +544,6 @@ void FlickerEngine::forgetDisplay(const CDisplay& display)
         forgetProgram(*program);
     std::lock_guard registry(m_registryLock);
     m_displays.erase(&display);
-}
-
-std::unique_lock<std::mutex> FlickerEngine::holdProgram(const CProgram& program)
-{
-    return std::unique_lock(recordOf(program).lock);
 }
 
 } // namespace glimra::playback

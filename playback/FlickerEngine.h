@@ -152,9 +152,6 @@ public:
     //! A jump in program time; user interface thread. Sets the start time (clock ms) of the
     //! display and of each of its pattern programs.
     void setStartTime(const model::CDisplay& display, std::uint32_t clockMs);
-    //! Sets the display's pause time (clock ms); pause time minus start time is the program
-    //! time that sound sources restarting after a jump read. User interface thread.
-    void setPauseTime(const model::CDisplay& display, std::uint32_t clockMs);
     //! Moves the light of a playing display by deltaMs ms of the clock, later for a positive
     //! value and sooner for a negative one, so that it keeps with a sound whose device drifts
     //! against the clock. The start times of the display and of its running programs move at
@@ -190,11 +187,6 @@ public:
     //! colours or contrast, and a display starting, pausing, resuming or stopping. A frame
     //! drawn after reading n is up to date as long as the count still reads n. Any thread.
     std::uint64_t changeCount() const { return m_changes.load(std::memory_order_acquire); }
-
-    //! Holds the program's lock until the returned lock is released: its step, start, resume
-    //! and stop wait meanwhile. Lets a test order a step in flight against an operation on
-    //! another thread. User interface thread.
-    [[nodiscard]] std::unique_lock<std::mutex> holdProgram(const model::CProgram& program);
 
 private:
     struct ProgramRecord;

@@ -141,23 +141,20 @@ void Transport::jumpTo(std::int32_t seconds)
         return;
     }
     if (m_sound->isPrepared()) {
-        // The sound sources read the new program time as pause time minus start time.
-        m_engine.setPauseTime(*m_display, now);
         if (m_display->soundOptions & model::kSoundOgg)
             m_sound->restartOggAt(programTime);
         if (m_display->soundOptions & model::kSoundMidi)
             m_sound->restartMidiAt(programTime);
-        m_engine.setPauseTime(*m_display, 0);
     }
 }
 
-bool Transport::followSound()
+bool Transport::trackSoundDrift()
 {
     if (!isPlaying() || isPaused())
         return false;
     const std::int32_t target = m_sound->outputLatencyMs() - m_leadMs;
     const std::int32_t drift = target - m_heldMs;
-    if (drift >= kFollowStepMs || drift <= -kFollowStepMs) {
+    if (drift >= kDriftStepMs || drift <= -kDriftStepMs) {
         m_engine.displayShift(*m_display, drift);
         m_heldMs = target;
     }
@@ -204,6 +201,12 @@ PatternState Transport::patternState(std::size_t index) const
     if (m_display == nullptr || index >= m_display->programCount())
         return {};
     return m_engine.patternState(m_display->program(index));
+}
+
+void Transport::carryState(std::size_t index, const PatternState& state)
+{
+    if (m_display != nullptr && index < m_display->programCount())
+        m_engine.carryState(m_display->program(index), state);
 }
 
 void Transport::forgetProgram(const CProgram& program)

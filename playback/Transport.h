@@ -28,7 +28,7 @@ namespace glimra::playback {
 //! the same program time is heard. A flip is drawn at the repaint tick after it, on average
 //! half a repaint period later, so the light is held back by that much less. As the sound
 //! plays, its device may drift against the machine's clock, which the light's timers keep
-//! to; followSound moves the light with it.
+//! to; trackSoundDrift moves the light with it.
 class Transport final : private PatternEndListener
 {
 public:
@@ -72,16 +72,12 @@ public:
     //! While the display plays: keeps its light with the sound as the audio device drifts
     //! against the machine's clock (a device's clock that is off by a few hundred parts per
     //! million parts them by a tenth of a second in a few minutes). Once the sound's output
-    //! latency, less the drawing's lead, has moved by kFollowStepMs or more from what the
+    //! latency, less the drawing's lead, has moved by kDriftStepMs or more from what the
     //! light is held back by, the light is moved by as much. Returns whether the display
     //! plays and is not paused, so that the caller may stop asking until the next start.
     //! User interface thread.
-    bool followSound();
-    static constexpr std::int32_t kFollowStepMs = 1;
-    //! The ms by which the light is held back from the clock, as the last start, resume,
-    //! jump or followSound set it: the sound's output latency less half the repaint period of
-    //! the start or resume; 0 without a sound.
-    std::int32_t heldBackMs() const { return m_heldMs; }
+    bool trackSoundDrift();
+    static constexpr std::int32_t kDriftStepMs = 1;
 
     //! Program time in ms of the current display; 0 without one. Any thread.
     std::int32_t elapsedProgramTime() const;
@@ -94,6 +90,14 @@ public:
     //! The run-time values of pattern index of the current display; all 0 or false without
     //! one or past its last pattern. User interface thread.
     PatternState patternState(std::size_t index) const;
+    //! Gives pattern index of the current display, built anew, the run-time values another
+    //! pattern had (FlickerEngine::carryState); nothing without one or past its last pattern.
+    //! User interface thread.
+    void carryState(std::size_t index, const PatternState& state);
+    //! What plays, for drawing it: the flicker engine's answers for the current display.
+    const PlaybackState& playbackState() const { return m_engine; }
+    //! FlickerEngine::changeCount: grows after every change of what a frame shows. Any thread.
+    std::uint64_t changeCount() const { return m_engine.changeCount(); }
 
     //! Before a pattern program of the current display is destroyed or taken out of it (the
     //! editor drops or rebuilds one): stops it and releases its run record. User interface
@@ -102,8 +106,7 @@ public:
 
     //! The running repaint timer, 0 when none.
     TimerId repaintTimer() const { return m_repaintTimer; }
-    //! Patterns that have run out since the last start or stop.
-    std::int32_t finishedCount() const { return m_finished.load(); }
+    //! The flicker engine itself, for tools that watch its phases (FlickerObserver).
     FlickerEngine& engine() { return m_engine; }
     const FlickerEngine& engine() const { return m_engine; }
 
@@ -114,7 +117,7 @@ private:
 
     //! For a start or resume that repaints every repaintPeriodMs: the ms to hold the light
     //! back by, the sound's output latency less the drawing's lead, both noted for jumps and
-    //! followSound.
+    //! trackSoundDrift.
     std::uint32_t holdFor(std::uint32_t repaintPeriodMs);
     static void repaintTick(TimerId id, void* user);
     void startRepaint(std::uint32_t periodMs);
@@ -130,7 +133,7 @@ private:
     std::int32_t m_heldMs = 0; // ms the light is held back from the clock now
     std::int32_t m_leadMs = 0; // ms the light runs ahead of the sound, for its drawing
     TimerId m_repaintTimer = 0;
-    std::atomic<std::int32_t> m_finished{0};
+    std::atomic<std::int32_t> m_finished{0};     // patterns run out since the last start or stop
     std::atomic<std::int32_t> m_patternCount{0}; // read on the timer thread
 };
 

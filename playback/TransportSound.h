@@ -26,7 +26,7 @@ public:
     //! Whether the sources of the current program were prepared successfully.
     virtual bool isPrepared() const = 0;
     //! A jump while playing: stop the wave output stream and restart Ogg Vorbis playback at
-    //! programMs (ms of program time; also pause time minus start time of the display).
+    //! programMs (ms of program time).
     virtual bool restartOggAt(std::int32_t programMs) = 0;
     //! A jump while playing: move MIDI playback to programMs (ms of program time) and play on.
     virtual bool restartMidiAt(std::int32_t programMs) = 0;
@@ -35,7 +35,7 @@ public:
     //! the audio device: the transport holds the light back by as much, so that a flicker
     //! flip and the sound of the same program time reach the user together. While the sound
     //! plays it also counts what the device has drifted since against the machine's clock,
-    //! and the transport moves the light with it (Transport::followSound). 0 when nothing
+    //! and the transport moves the light with it (Transport::trackSoundDrift). 0 when nothing
     //! plays.
     virtual std::int32_t outputLatencyMs() const { return 0; }
 };

@@ -371,7 +371,7 @@ bool SoundControl::stopWave()
     return true;
 }
 
-void SoundControl::follow()
+void SoundControl::followPattern()
 {
     if (!m_following || !soundPatternValid())
         return;

@@ -90,11 +90,13 @@ public:
 
     //! The follow timer fired (every 900 ms while the binaural tone plays): switches to the
     //! beat matching the sound pattern's current flicker period, read from the light show.
-    void follow();
+    void followPattern();
 
     bool isAvailable() const { return m_available; }
     //! The last preparation succeeded and the program has not changed since.
     bool isPrepared() const override { return m_prepared && !m_changed; }
+    //! Whether the follow timer runs: the binaural tone plays and its beat follows the sound
+    //! pattern.
     bool isFollowing() const { return m_following; }
     BinauralGenerator& binaural() { return m_binaural; }
     OggVorbisSource& ogg() { return m_ogg; }

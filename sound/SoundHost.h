@@ -15,7 +15,7 @@ public:
     //! caption "Glimra". File names in the report's detail are the program's stored bytes
     //! (Windows-1252).
     virtual void showMessage(const report::Report& report) = 0;
-    //! Starts (or restarts) the window timer that calls SoundControl::follow() every
+    //! Starts (or restarts) the window timer that calls SoundControl::followPattern() every
     //! `intervalMs` ms.
     virtual void startFollowTimer(int intervalMs) = 0;
     //! Stops that timer; harmless when it is not running.

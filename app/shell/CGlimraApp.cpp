@@ -1,7 +1,7 @@
 #include "shell/CGlimraApp.h"
 
 #include "dialogs/Dialogs.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/FileCommands.h"
@@ -78,14 +78,6 @@ CGlimraApp* CGlimraApp::instance()
     return g_instance;
 }
 
-Dialogs& CGlimraApp::dialogs()
-{
-    if (g_instance != nullptr)
-        return g_instance->m_dialogs;
-    static Dialogs real;
-    return real;
-}
-
 bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
 {
     m_exitCode = 0;
@@ -114,9 +106,9 @@ bool CGlimraApp::InitInstance(bool alreadyRunning, const QStringList& arguments)
     // A file that fails to open never stops the start: the view reports it and shows the
     // first preset.
     startupMark("making main window");
-    m_frame = std::make_unique<CMainFrame>(m_boxes);
+    m_frame = std::make_unique<CMainFrame>(m_boxes, m_dialogs);
     startupMark("main window made");
-    if (!m_frame->view().setUp(CGlimraView::SoundStart::AfterFirstPaint)) {
+    if (!m_frame->setUp(CMainFrame::SoundStart::AfterFirstPaint)) {
         m_frame.reset();
         m_exitCode = 1;
         return false;
@@ -189,9 +181,9 @@ bool CGlimraApp::OpenDocumentFile(const QString& path)
         // handed the file in has finished. Files handed in meanwhile only replace the pending
         // path: the last one is opened, once.
         m_openPosted = true;
-        CGlimraView* view = &m_frame->view();
+        FileCommands* files = &m_frame->files();
         QMetaObject::invokeMethod(
-            view, [view] { view->files().openPendingFile(); }, Qt::QueuedConnection);
+            &m_frame->view(), [files] { files->openPendingFile(); }, Qt::QueuedConnection);
     }
     return false;
 }

@@ -32,8 +32,6 @@ public:
 
     //! The application object, null when none exists.
     static CGlimraApp* instance();
-    //! The application object's dialogs, or the real ones when there is no application object.
-    static Dialogs& dialogs();
 
     //! The start-up: ends at once when another copy runs (alreadyRunning), loads the recent
     //! files, shows the Welcome dialog unless the user has switched it off, registers the
@@ -77,8 +75,6 @@ public:
 
     CMainFrame* mainFrame() const { return m_frame.get(); }
     RecentFileList& recentFiles() { return m_recentFiles; }
-    MessageBoxes& boxes() const { return m_boxes; }
-    Dialogs& ownDialogs() const { return m_dialogs; }
 
     //! How this copy starts taking files from later copies of the program. InitInstance calls
     //! it once: before the Welcome dialog, or else after the main window's first frame; a

@@ -1,9 +1,12 @@
 #include "shell/CMainFrame.h"
 
+#include "controllerwindow/CController.h"
 #include "dialogs/Dialogs.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/CGlimraApp.h"
 #include "shell/FileCommands.h"
+#include "shell/ProgramFlows.h"
+#include "shell/StartupTrace.h"
 #include "view/CGlimraView.h"
 #include "widgets/HelpWindow.h"
 
@@ -60,9 +63,25 @@ QString recentItemText(int index, const QString& path)
 
 } // namespace
 
-CMainFrame::CMainFrame(MessageBoxes& boxes, QWidget* parent)
-    : QMainWindow(parent), m_view(new CGlimraView(boxes, this))
+CMainFrame::CMainFrame(MessageBoxes& boxes, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_view(new CGlimraView(boxes, dialogs, this))
 {
+    m_controller = std::make_unique<CController>(
+        *m_view, CController::FileRequests{.open = [this] { m_flows->LoadDisplayFlow(); },
+                                           .newProgram = [this] { m_flows->NewProgramFlow(); },
+                                           .saveAs = [this] { m_files->SaveProgram(true); }});
+    m_files = std::make_unique<FileCommands>(*m_view, *m_controller, boxes, dialogs);
+    m_flows = std::make_unique<ProgramFlows>(*m_view, *m_files, *m_controller, boxes);
+    connect(m_view, &CGlimraView::fittedToDisplay, this, &CMainFrame::fitAroundView);
+    connect(m_view, &CGlimraView::clicked, this, &CMainFrame::toggleController);
+    // The program's title is set after every edit; one built back has changes no file holds.
+    connect(m_view, &CGlimraView::programEdited, this, [this](bool built) {
+        if (built)
+            m_files->setModified(true);
+        m_files->updateTitle();
+    });
+    m_view->installEventFilter(this);
+
     setWindowTitle(QStringLiteral("Glimra"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -78,6 +97,84 @@ CMainFrame::CMainFrame(MessageBoxes& boxes, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::setUp(SoundStart soundStart)
+{
+    if (!m_view->setUp())
+        return false;
+    m_view->transport().setRefreshInterval(AppSettings::readInt(
+        AppSettings::kSection, AppSettings::kMacroMin, playback::Transport::kDefaultRefreshInterval));
+    // The controller's window, like the sound, need not hold up the main window's first frame.
+    m_startAfterPaint = soundStart == SoundStart::AfterFirstPaint;
+    if (m_startAfterPaint)
+        m_view->installEventFilter(this);
+    else
+        openControllerAtStartUp();
+    m_files->updateTitle();
+    m_files->setCurrentPath(m_files->defaultFileName());
+    m_view->FitFrameToDisplay();
+    // Bringing up the audio library takes longer than everything else at start-up together;
+    // the desktop program shows its window first.
+    if (!m_startAfterPaint)
+        m_view->startSound();
+    // A file named on the command line opens before the main window is first shown.
+    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
+        m_files->OpenByPath(QString(app->pendingFile()));
+    return true;
+}
+
+void CMainFrame::openControllerAtStartUp()
+{
+    if (!m_tornDown)
+        m_controller->OpenAtStartUp();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint) {
+        if (!m_painted) {
+            m_painted = true;
+            startupMark("first paint");
+        }
+        if (m_startAfterPaint) {
+            m_startAfterPaint = false;
+            QMetaObject::invokeMethod(
+                this, [this] { openControllerAtStartUp(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_view->startSound(); }, Qt::QueuedConnection);
+        }
+        m_view->removeEventFilter(this);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_view->tearDown();
+    m_files->askToSave(false);
+    // The controller goes without storing its place: only the user's close stores it.
+    m_controller->closeForExit();
+    AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin,
+                          m_view->transport().refreshInterval());
+}
+
+void CMainFrame::toggleController()
+{
+    m_controller->ToggleController();
+}
+
+void CMainFrame::editProgram()
+{
+    if (m_view->display() == nullptr)
+        return;
+    // With the controller open the program pauses as its Pause button does; otherwise it
+    // plays on while the dialog is open.
+    m_controller->PauseForEdit();
+    m_view->editProgram();
+}
 
 QAction* CMainFrame::addCommand(QMenu* menu, const char* text, int id, const char* whatsThis)
 {
@@ -95,17 +192,17 @@ void CMainFrame::buildMenus()
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setProperty(HelpWindow::kTopicProperty, QStringLiteral("menu-file"));
     connect(addCommand(m_fileMenu, "&New...\tCtrl+N", kIdFileNew, "Makes a new program."),
-            &QAction::triggered, view, &CGlimraView::onFileNew);
+            &QAction::triggered, this, [this] { m_flows->NewProgramFlow(); });
     connect(addCommand(m_fileMenu, "&Open...\tCtrl+O", kIdFileOpen,
                        "Opens a ready-made display or a program file."),
-            &QAction::triggered, view, &CGlimraView::onFileOpen);
+            &QAction::triggered, this, [this] { m_flows->LoadDisplayFlow(); });
     connect(addCommand(m_fileMenu, "&Edit...", kIdFileEdit, "Edits the current program."),
-            &QAction::triggered, view, &CGlimraView::onFileEdit);
+            &QAction::triggered, this, &CMainFrame::editProgram);
     connect(addCommand(m_fileMenu, "&Save\tCtrl+S", kIdFileSave, "Saves the current program in its file."),
-            &QAction::triggered, view, [view] { view->files().SaveProgram(false); });
+            &QAction::triggered, this, [this] { m_files->SaveProgram(false); });
     connect(
         addCommand(m_fileMenu, "Save &As...", kIdFileSaveAs, "Saves the current program in a file you name."),
-        &QAction::triggered, view, [view] { view->files().SaveProgram(true); });
+        &QAction::triggered, this, [this] { m_files->SaveProgram(true); });
     m_fileMenu->addSeparator();
     QAction* options =
         addCommand(m_fileMenu, "&Options...", kIdFileOptions, "Sets how often the display is redrawn.");
@@ -133,13 +230,13 @@ void CMainFrame::buildMenus()
     m_controllerItem =
         addCommand(viewMenu, "&Controller", kIdViewController, "Shows or hides the controller.");
     m_controllerItem->setCheckable(true);
-    connect(m_controllerItem, &QAction::triggered, view, [this] {
-        m_view->onViewController();
+    connect(m_controllerItem, &QAction::triggered, this, [this] {
+        toggleController();
         // The check mark shows whether the controller is there, not what the click toggled.
-        m_controllerItem->setChecked(m_view->hasController());
+        m_controllerItem->setChecked(m_controller->isOpen());
     });
     connect(viewMenu, &QMenu::aboutToShow, this,
-            [this] { m_controllerItem->setChecked(m_view->hasController()); });
+            [this] { m_controllerItem->setChecked(m_controller->isOpen()); });
     m_fullScreenItem = addCommand(viewMenu, "&Full Screen\tF11", kIdViewFullScreen,
                                   "Shows the display on the whole screen. F11 or Esc leaves it.");
     m_fullScreenItem->setCheckable(true);
@@ -156,13 +253,12 @@ void CMainFrame::buildMenus()
         if (CGlimraApp* app = CGlimraApp::instance())
             app->onAppAbout();
         else
-            CGlimraApp::dialogs().about(this);
+            m_dialogs.about(this);
     });
 }
 
 void CMainFrame::buildAccelerators()
 {
-    CGlimraView* view = m_view;
     const auto add = [this](int id, const QKeySequence& keys) {
         auto* accelerator = new QAction(this);
         accelerator->setData(id);
@@ -172,14 +268,14 @@ void CMainFrame::buildAccelerators()
         m_accelerators << accelerator;
         return accelerator;
     };
-    connect(add(kIdFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered, view,
-            &CGlimraView::onFileNew);
-    connect(add(kIdFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, view,
-            &CGlimraView::onFileOpen);
-    connect(add(kIdFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, view,
-            [view] { view->files().SaveProgram(false); });
-    connect(add(kIdFilePrint, QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered, view,
-            [view] { view->files().print(); });
+    connect(add(kIdFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered, this,
+            [this] { m_flows->NewProgramFlow(); });
+    connect(add(kIdFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, this,
+            [this] { m_flows->LoadDisplayFlow(); });
+    connect(add(kIdFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this,
+            [this] { m_files->SaveProgram(false); });
+    connect(add(kIdFilePrint, QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered, this,
+            [this] { m_files->print(); });
     // Ctrl+Q beside the Exit item's own keys, as programs on this desktop quit.
     connect(add(kIdAppExit, QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this, &QWidget::close);
     connect(add(kIdViewFullScreen, QKeySequence(Qt::Key_F11)), &QAction::triggered, this,
@@ -330,7 +426,7 @@ void CMainFrame::savePlacement() const
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     savePlacement();
-    m_view->tearDown();
+    tearDown();
     event->accept();
 }
 

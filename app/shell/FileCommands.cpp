@@ -1,5 +1,6 @@
 #include "shell/FileCommands.h"
 
+#include "controllerwindow/CController.h"
 #include "dialogs/Dialogs.h"
 #include "model/Archive.h"
 #include "model/Cp1252.h"
@@ -61,7 +62,9 @@ bool canCreate(const std::filesystem::path& target)
 
 } // namespace
 
-FileCommands::FileCommands(CGlimraView& view, MessageBoxes& boxes) : m_view(view), m_boxes(boxes) {}
+FileCommands::FileCommands(CGlimraView& view, CController& controller, MessageBoxes& boxes, Dialogs& dialogs)
+    : m_view(view), m_controller(controller), m_boxes(boxes), m_dialogs(dialogs)
+{}
 
 QString FileCommands::defaultFileName() const
 {
@@ -148,7 +151,7 @@ bool FileCommands::OpenByPath(const QString& path)
 
 bool FileCommands::OpenByDialog()
 {
-    const QString path = CGlimraApp::dialogs().openFileName(&m_view);
+    const QString path = m_dialogs.openFileName(&m_view);
     if (path.isEmpty())
         return false;
     auto display = read(path, QStringLiteral("Open failed (problem opening file)!"));
@@ -165,7 +168,7 @@ bool FileCommands::SaveProgram(bool askForName)
         return false;
     QString path = m_path;
     if (askForName || !m_fileBacked) {
-        path = CGlimraApp::dialogs().saveFileName(&m_view, m_path);
+        path = m_dialogs.saveFileName(&m_view, m_path);
         if (path.isEmpty())
             return true;
         path = absoluteFileName(path);
@@ -208,7 +211,7 @@ void FileCommands::AfterLoad()
     if (sound.volume().isAvailable())
         sound.applyProgramVolumes(*m_view.display());
     // An open controller stops its clock and shows the new program and its volumes.
-    m_view.controller().ProgramLoaded();
+    m_controller.ProgramLoaded();
     updateTitle();
     m_view.FitFrameToDisplay();
     // Before the sound has come up (a file opened at start-up) its start prepares the program.
@@ -234,7 +237,7 @@ void FileCommands::print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(programName(*display));
-    if (!CGlimraApp::dialogs().print(&m_view, printer))
+    if (!m_dialogs.print(&m_view, printer))
         return;
     // The view's drawing, stopped or as it stands while playing, pixel for pixel as on the
     // screen, then enlarged to fill the page's width or height, whichever it reaches first. A
@@ -244,7 +247,7 @@ void FileCommands::print()
     {
         QPainter onImage(&drawn);
         playback::QtPainter adapter(onImage);
-        playback::renderDisplay(display, m_view.transport().engine(), {}, adapter);
+        playback::renderDisplay(display, m_view.transport().playbackState(), {}, adapter);
     }
     QPainter painter;
     if (!painter.begin(&printer))

@@ -9,17 +9,19 @@ class CDisplay;
 
 namespace glimra::app {
 
+class CController;
 class CGlimraView;
+class Dialogs;
 class MessageBoxes;
 
 //! The view's program files: which file the current program belongs to, whether it has
 //! changes that no file holds, and the operations that replace it from a file or write it to
-//! one. The view owns it for its whole life. User interface thread.
+//! one. The main window owns it for its whole life. User interface thread.
 class FileCommands
 {
 public:
-    //! view and boxes are borrowed and must outlive this object.
-    FileCommands(CGlimraView& view, MessageBoxes& boxes);
+    //! Every argument is borrowed and must outlive this object.
+    FileCommands(CGlimraView& view, CController& controller, MessageBoxes& boxes, Dialogs& dialogs);
 
     //! A file name as text that keeps every byte of it (see model/FileNames.h), made
     //! absolute against the current folder and cleaned of "." and "..". Qt's own absolute
@@ -80,7 +82,9 @@ private:
     void install(std::unique_ptr<model::CDisplay> display, const QString& path);
 
     CGlimraView& m_view;
+    CController& m_controller;
     MessageBoxes& m_boxes;
+    Dialogs& m_dialogs;
     bool m_modified = false;
     bool m_fileBacked = false;
     QString m_path;

@@ -1,6 +1,6 @@
 #include "shell/RecentFileList.h"
 
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
 namespace glimra::app {
 

@@ -4,20 +4,15 @@
 #include "dialogs/EditorBoxPrompts.h"
 #include "editor/EditProgramState.h"
 #include "messages/MessageTable.h"
-#include "model/Cp1252.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "playback/QtPainter.h"
 #include "playback/Renderer.h"
-#include "shell/AppSettings.h"
-#include "shell/CGlimraApp.h"
-#include "shell/CMainFrame.h"
-#include "shell/StartupTrace.h"
-#include "view/MidiImport.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ScreenFit.h"
 
 #include <QBackingStore>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -30,14 +25,30 @@
 
 namespace glimra::app {
 
-CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
-    : QWidget(parent), m_boxes(boxes),
+namespace {
+
+//! The pattern's run-time values that an edit carries from the old pattern program to the one
+//! built back from it, named once for both ways: PatternState and editor::CEdCarriedState
+//! name them alike.
+template <typename From, typename To> void copyCarried(const From& from, To& to)
+{
+    to.phaseLength = from.phaseLength;
+    to.red = from.red;
+    to.green = from.green;
+    to.blue = from.blue;
+    to.contrast = from.contrast;
+    to.startTime = from.startTime;
+    to.pauseTime = from.pauseTime;
+    to.on = from.on;
+}
+
+} // namespace
+
+CGlimraView::CGlimraView(MessageBoxes& boxes, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_boxes(boxes), m_dialogs(dialogs),
       m_sound(std::make_unique<ViewSound>(boxes, *this, playingQuery(),
                                           static_cast<const sound::LightShow&>(*this))),
-      m_transport(std::make_unique<playback::Transport>(m_timers, *this, &m_sound->control())),
-      m_files(std::make_unique<FileCommands>(*this, boxes)),
-      m_controller(std::make_unique<CController>(*this)),
-      m_flows(std::make_unique<ProgramFlows>(*this, boxes, *m_controller))
+      m_transport(std::make_unique<playback::Transport>(m_timers, *this, &m_sound->control()))
 {
     // A view that is created again (tests, or a later window) makes timer callbacks live again.
     playback::setGuardWord(playback::kGuardAlive);
@@ -46,10 +57,10 @@ CGlimraView::CGlimraView(MessageBoxes& boxes, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     // A device a few hundred parts per million off moves by well under a ms between two looks.
-    m_followSound.setInterval(kFollowSoundIntervalMs);
-    connect(&m_followSound, &QTimer::timeout, this, [this] {
-        if (!m_transport->followSound())
-            m_followSound.stop();
+    m_driftCheck.setInterval(kDriftCheckIntervalMs);
+    connect(&m_driftCheck, &QTimer::timeout, this, [this] {
+        if (!m_transport->trackSoundDrift())
+            m_driftCheck.stop();
     });
 }
 
@@ -62,7 +73,7 @@ CGlimraView::~CGlimraView()
     m_transport.reset();
 }
 
-bool CGlimraView::setUp(SoundStart soundStart)
+bool CGlimraView::setUp()
 {
     std::string error;
     if (model::LoadPresets(m_presets, model::installationFolder(), error) < 0) {
@@ -71,26 +82,7 @@ bool CGlimraView::setUp(SoundStart soundStart)
         m_boxes.warning(this, QString::fromLatin1(model::kPresetsMessage));
         return false;
     }
-    m_transport->setRefreshInterval(AppSettings::readInt(AppSettings::kSection, AppSettings::kMacroMin,
-                                                         playback::Transport::kDefaultRefreshInterval));
     replaceDisplay(model::DisplayFromPreset(m_presets, 0), 0);
-    // The controller's window, like the sound, need not hold up the main window's first frame.
-    if (soundStart == SoundStart::WithSetUp)
-        m_controller->OpenAtStartUp();
-    else
-        m_controllerAfterPaint = true;
-    m_files->updateTitle();
-    m_files->setCurrentPath(m_files->defaultFileName());
-    FitFrameToDisplay();
-    // Bringing up the audio library takes longer than everything else at start-up together;
-    // the desktop program shows its window first.
-    if (soundStart == SoundStart::WithSetUp)
-        startSound();
-    else
-        m_soundAfterPaint = true;
-    // A file named on the command line opens before the main window is first shown.
-    if (const CGlimraApp* app = CGlimraApp::instance(); app != nullptr && !app->pendingFile().isEmpty())
-        m_files->OpenByPath(QString(app->pendingFile()));
     return true;
 }
 
@@ -100,12 +92,11 @@ void CGlimraView::startSound()
     if (m_soundStarted || m_tornDown)
         return;
     m_soundStarted = true;
-    m_soundAfterPaint = false;
     m_sound->InitSound();
     // At start-up the program's volumes count only where the volume controls came up.
     if (m_sound->volume().isAvailable()) {
         m_sound->applyProgramVolumes(*m_display);
-        m_controller->ShowVolumes();
+        Q_EMIT volumesApplied();
     }
     m_sound->PrepareSound();
 }
@@ -117,10 +108,6 @@ void CGlimraView::tearDown()
     m_tornDown = true;
     m_transport->stop();
     m_sound->ShutdownSound();
-    m_files->askToSave(false);
-    // The controller goes without storing its place: only the user's close stores it.
-    m_controller->closeForExit();
-    AppSettings::writeInt(AppSettings::kSection, AppSettings::kMacroMin, m_transport->refreshInterval());
 }
 
 ViewSound::PlayingQuery CGlimraView::playingQuery()
@@ -169,8 +156,8 @@ QSize CGlimraView::roomOnScreen() const
     // The frame's decorations and the menu bar take their share of the work area; what of
     // the grid does not fit is not shown, as in a maximized window.
     int menuHeight = 0;
-    if (const auto* mainFrame = qobject_cast<const CMainFrame*>(window()))
-        menuHeight = mainFrame->menuBar()->sizeHint().height();
+    if (const auto* mainWindow = qobject_cast<const QMainWindow*>(window()))
+        menuHeight = mainWindow->menuBar()->sizeHint().height();
     const QSize room = s->availableGeometry().size() -
                        QSize(ScreenFit::kFrameAllowance, ScreenFit::kFrameAllowance + menuHeight);
     return room.expandedTo({64, 64});
@@ -205,28 +192,7 @@ void CGlimraView::FitFrameToDisplay()
     if (frame != this && frame->isMaximized())
         frame->showNormal();
     setFixedSize(fittedSize(*m_display).boundedTo(roomOnScreen()));
-    if (auto* mainFrame = qobject_cast<CMainFrame*>(frame))
-        mainFrame->fitAroundView();
-}
-
-void CGlimraView::onFileNew()
-{
-    m_flows->NewProgramFlow();
-}
-
-void CGlimraView::onFileOpen()
-{
-    m_flows->LoadDisplayFlow();
-}
-
-void CGlimraView::onFileEdit()
-{
-    if (m_display == nullptr)
-        return;
-    // With the controller open the program pauses as its Pause button does; otherwise it
-    // plays on while the dialog is open.
-    m_controller->PauseForEdit();
-    editProgram();
+    Q_EMIT fittedToDisplay();
 }
 
 void CGlimraView::editProgram()
@@ -237,38 +203,24 @@ void CGlimraView::editProgram()
     const std::int32_t position = m_transport->elapsedProgramTime();
     editor::EditCopy copy = editor::copyForEditing(*m_display);
     // Each pattern carries the run-time values it has now through the edit.
-    for (std::size_t i = 0; i < copy.model->patternCount(); ++i) {
-        const playback::PatternState run = m_transport->engine().patternState(m_display->program(i));
-        copy.model->pattern(i).carried = {.phaseLength = run.phaseLength,
-                                          .red = run.red,
-                                          .green = run.green,
-                                          .blue = run.blue,
-                                          .contrast = run.contrast,
-                                          .startTime = run.startTime,
-                                          .pauseTime = run.pauseTime,
-                                          .on = run.on};
-    }
+    for (std::size_t i = 0; i < copy.model->patternCount(); ++i)
+        copyCarried(m_transport->patternState(i), copy.model->pattern(i).carried);
     EditorBoxPrompts prompts(m_boxes, this);
     editor::EditProgramState state(*copy.model, copy.settings, position, prompts);
     const std::uint64_t generation = m_displayGeneration;
-    const bool accepted = CGlimraApp::dialogs().editProgram(this, state, prompts, m_timers);
+    const bool accepted = m_dialogs.editProgram(this, state, prompts, m_timers);
 
+    const bool built = accepted && state.changed() && generation == m_displayGeneration;
     editor::BuildBackChanges changes;
-    if (accepted && state.changed() && generation == m_displayGeneration)
+    if (built)
         changes = buildBack(state);
     if (changes.layout)
         FitFrameToDisplay();
-    if (changes.duration && m_controller->isOpen()) {
-        m_controller->SetDuration(m_display->duration);
-        m_controller->state().clearRunning();
-        m_controller->SetPosition(0);
-    }
-    m_files->updateTitle();
+    Q_EMIT programEdited(built, changes.duration);
 }
 
 editor::BuildBackChanges CGlimraView::buildBack(const editor::EditProgramState& state)
 {
-    m_files->setModified(true);
     // Sound is prepared again from the new settings before the next start.
     m_sound->programChanged();
     // The engine may be running the pattern programs that the build-back destroys: it stops
@@ -278,69 +230,48 @@ editor::BuildBackChanges CGlimraView::buildBack(const editor::EditProgramState& 
             m_transport->forgetProgram(*program);
     const editor::BuildBackChanges changes = editor::buildBack(*m_display, state.model(), state.settings());
     for (std::size_t i = 0; i < m_display->programCount(); ++i) {
-        const editor::CEdCarriedState& carried = state.model().pattern(i).carried;
-        m_transport->engine().carryState(m_display->program(i), {.phaseLength = carried.phaseLength,
-                                                                 .red = carried.red,
-                                                                 .green = carried.green,
-                                                                 .blue = carried.blue,
-                                                                 .contrast = carried.contrast,
-                                                                 .startTime = carried.startTime,
-                                                                 .pauseTime = carried.pauseTime,
-                                                                 .on = carried.on});
+        playback::PatternState carried;
+        copyCarried(state.model().pattern(i).carried, carried);
+        m_transport->carryState(i, carried);
     }
     // The cell boxes kept between frames were made from the patterns just destroyed.
     m_layout = playback::DisplayLayout();
-    // The controller is given the program's name as each pattern is made.
-    if (!m_display->programs.empty())
-        m_controller->SetName(model::cp1252ToUtf8(m_display->name));
     // Every pattern is new, and the program starts again from its beginning.
     onControlStop();
-    m_controller->SetPosition(0);
     return changes;
 }
 
 void CGlimraView::onFileOptions()
 {
     // The new value plays from the next start and is stored at exit.
-    if (const auto macroMin = CGlimraApp::dialogs().options(this, m_transport->refreshInterval()))
+    if (const auto macroMin = m_dialogs.options(this, m_transport->refreshInterval()))
         m_transport->setRefreshInterval(*macroMin);
-}
-
-void CGlimraView::onViewController()
-{
-    m_controller->ToggleController();
 }
 
 void CGlimraView::onControlPlay()
 {
     play();
-    m_controller->SyncRunning();
+    Q_EMIT playStarted();
 }
 
 void CGlimraView::play()
 {
     m_transport->start();
     if (m_transport->isPlaying() && !m_transport->isPaused())
-        m_followSound.start();
+        m_driftCheck.start();
 }
 
 void CGlimraView::onControlPause()
 {
     m_transport->pause();
-    m_controller->SyncPaused();
+    Q_EMIT playPaused();
 }
 
 void CGlimraView::onControlStop()
 {
     m_transport->stop();
     requestRepaint(true);
-    m_controller->SyncStopped();
-}
-
-void CGlimraView::onCreateFromMidiFile()
-{
-    onControlStop();
-    MidiImport(*this, m_boxes).run();
+    Q_EMIT playStopped();
 }
 
 void CGlimraView::requestRepaint(bool erase)
@@ -353,7 +284,7 @@ void CGlimraView::requestRepaint(bool erase)
     }
     // From the timer thread, the repaint tick: a frame in which no pattern changed phase or
     // colour since the last one was drawn would draw the same pixels again, and is skipped.
-    if (!erase && m_transport->engine().changeCount() == m_paintedChanges.load())
+    if (!erase && m_transport->changeCount() == m_paintedChanges.load())
         return;
     // At most one request waits in the event queue; later ticks ride on it, so a busy user
     // interface thread is not flooded.
@@ -382,25 +313,6 @@ void CGlimraView::showMessage(const report::Report& report)
 
 void CGlimraView::paintEvent(QPaintEvent* event)
 {
-    if (m_controllerAfterPaint) {
-        m_controllerAfterPaint = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_tornDown)
-                    m_controller->OpenAtStartUp();
-            },
-            Qt::QueuedConnection);
-    }
-    if (m_soundAfterPaint) {
-        m_soundAfterPaint = false;
-        QMetaObject::invokeMethod(
-            this, [this] { startSound(); }, Qt::QueuedConnection);
-    }
-    if (!m_painted) {
-        m_painted = true;
-        startupMark("first paint");
-    }
     QPainter painter(this);
     const bool erased = m_eraseNext.exchange(false);
     if (erased)
@@ -430,10 +342,10 @@ void CGlimraView::paintEvent(QPaintEvent* event)
     const bool changesOnly = !erased && wholeView && m_frameKept && surface == m_frameSurface;
     // Read before drawing: whatever changes meanwhile counts for the next frame.
     if (wholeView)
-        m_paintedChanges.store(m_transport->engine().changeCount());
+        m_paintedChanges.store(m_transport->changeCount());
     {
         playback::QtPainter adapter(painter);
-        playback::renderDisplay(m_display.get(), m_transport->engine(), placement, m_layout, adapter,
+        playback::renderDisplay(m_display.get(), m_transport->playbackState(), placement, m_layout, adapter,
                                 changesOnly ? playback::FrameDraw::Changes : playback::FrameDraw::Whole);
     }
     // Only a paint of the whole view on the window is a frame a later paint may build on.
@@ -444,7 +356,7 @@ void CGlimraView::paintEvent(QPaintEvent* event)
 void CGlimraView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        onViewController();
+        Q_EMIT clicked();
     QWidget::mousePressEvent(event);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "controller/CController.h"
 #include "editor/EditCopy.h"
 #include "model/CDisplay.h"
 #include "model/CPresets.h"
@@ -8,9 +7,7 @@
 #include "playback/Renderer.h"
 #include "playback/Transport.h"
 #include "playback/TransportHost.h"
-#include "shell/FileCommands.h"
 #include "sound/LightShow.h"
-#include "view/ProgramFlows.h"
 #include "view/ViewSound.h"
 
 #include <QPoint>
@@ -28,12 +25,16 @@ class EditProgramState;
 
 namespace glimra::app {
 
+class Dialogs;
 class MessageBoxes;
 
 //! The main view: its whole surface shows the current program's light display. It owns, for
 //! the whole run, the presets, the current program (never absent once set up), the timer
 //! service and the playback transport, and it is the transport's host. It tells the sound
 //! what the transport knows of the light show.
+//!
+//! It knows nothing of the windows around it, the main window with the program's file and
+//! the controller: what they must follow it tells through its signals.
 //!
 //! Everything runs on the user interface thread except requestRepaint and postStop, which
 //! the timer thread calls and which only post work to the user interface thread.
@@ -43,40 +44,27 @@ class CGlimraView final : public QWidget, public playback::TransportHost, privat
 
 public:
     //! How often a playing program's light is checked against its sound's drift, in ms.
-    static constexpr int kFollowSoundIntervalMs = 500;
+    static constexpr int kDriftCheckIntervalMs = 500;
 
-    //! boxes is borrowed and must outlive the view. Sets the guard word to alive.
-    explicit CGlimraView(MessageBoxes& boxes, QWidget* parent = nullptr);
+    //! boxes and dialogs are borrowed and must outlive the view. Sets the guard word to alive.
+    CGlimraView(MessageBoxes& boxes, Dialogs& dialogs, QWidget* parent = nullptr);
     //! Stops playback, then sets the guard word to gone, so that a timer callback still on
     //! its way does nothing.
     ~CGlimraView() override;
 
-    //! When the first set-up brings up the sound and opens the controller.
-    enum class SoundStart
-    {
-        WithSetUp,       // at once, as part of the set-up
-        AfterFirstPaint, // once the view has first been painted: the window shows sooner
-    };
-
-    //! The first set-up: reads presets.dat from the installation folder, reads "MacroMin",
-    //! makes the first preset the current program, opens the controller, titles the window and
-    //! fits the frame to it, brings up the sound (see startSound; the controller and the sound
-    //! when soundStart asks) and finally opens the
-    //! application's pending file, if any. When the presets cannot be read it shows the file's
-    //! or archive's message (if any), then the presets message, and returns false: the program
-    //! cannot continue.
-    bool setUp(SoundStart soundStart = SoundStart::WithSetUp);
+    //! The view's part of the first set-up: reads presets.dat from the installation folder
+    //! and makes the first preset the current program. When the presets cannot be read it
+    //! shows the file's or archive's message (if any), then the presets message, and returns
+    //! false: the program cannot continue.
+    bool setUp();
     //! Brings up the sound once: the audio library and the volume controls, the current
-    //! program's stored volumes and its sound sources. Its failures are shown.
+    //! program's stored volumes (volumesApplied) and its sound sources. Its failures are
+    //! shown.
     void startSound();
     bool isSoundStarted() const { return m_soundStarted; }
-    //! The view's part of the exit, before it is destroyed: stops playback and the sound, asks
-    //! to save a modified program, closes the controller without storing its place and writes
-    //! "MacroMin". Once only.
+    //! The view's part of the exit, before it is destroyed: stops playback and the sound.
+    //! Once only.
     void tearDown();
-
-    //! The current program's file and the file commands.
-    FileCommands& files() { return *m_files; }
 
     //! The current program; null only before setUp has succeeded.
     model::CDisplay* display() const { return m_display.get(); }
@@ -99,63 +87,58 @@ public:
     //! The current wave and MIDI volumes, which a program stores when it is saved.
     SoundVolumes currentVolumes() const { return m_sound->currentVolumes(); }
 
-    //! Creates a program from a MIDI file the user chooses and makes it current; playback
-    //! stops first.
-    void onCreateFromMidiFile();
-
     //! The size the view takes for display in a frame that is not maximized: the grid's pixels
     //! with a margin of one pixel on every side.
     static QSize fittedSize(const model::CDisplay& display);
     //! The largest view the screen's work area holds beside the frame's decorations and menu.
     QSize roomOnScreen() const;
     //! Sizes the main window to the current program: restores it if maximized, fixes the view
-    //! at fittedSize (no larger than roomOnScreen) and fits the frame around the view and its menu bar,
-    //! keeping the frame's position. A full-screen frame stays so; it fits itself when it leaves full screen.
+    //! at fittedSize (no larger than roomOnScreen), then asks the frame (fittedToDisplay) to
+    //! fit itself around the view and its menu bar, keeping its position. A full-screen frame
+    //! stays so; it fits itself when it leaves full screen.
     void FitFrameToDisplay();
 
-    //! The controller: its state lives with the view, its window comes and goes.
-    CController& controller() { return *m_controller; }
-    //! The New and Load Display flows.
-    ProgramFlows& flows() { return *m_flows; }
-
-    //! File > New and the controller's New: the New flow.
-    void onFileNew();
-    //! File > Open and the controller's Open: the Load Display flow.
-    void onFileOpen();
-    //! File > Edit: the controller, if open, pauses as its Pause button does; then the editor
-    //! opens (editProgram).
-    void onFileEdit();
-    //! The editor on the current program; also the controller's Edit, which has paused
-    //! through its own Pause action first. The program is copied into an editor model with
-    //! the play position (ms of program time) as the first time cursor, and the Edit Program
-    //! dialog runs on the copy while playback goes on. Only OK after a change builds the
-    //! program back: the program is then modified, its sound is prepared afresh at the next
-    //! start, it is stopped, and the controller shows position 0 (and a new duration, if
-    //! any); a new geometry refits the frame. The window title is set in every case.
+    //! The editor on the current program: File > Edit and the controller's Edit, each of
+    //! which has paused first where the controller asks it. The program is copied into an
+    //! editor model with the play position (ms of program time) as the first time cursor, and
+    //! the Edit Program dialog runs on the copy while playback goes on. Only OK after a change
+    //! builds the program back: its sound is then prepared afresh at the next start and it is
+    //! stopped; a new geometry refits the frame. programEdited follows in every case.
     void editProgram();
     //! File > Options: the Options dialog sets the refresh interval of the next start.
     void onFileOptions();
-    //! View > Controller and a left click in the view: shows or hides the controller, then
-    //! fits the frame to the display.
-    void onViewController();
-    //! Whether the controller window exists (the View menu's check mark).
-    bool hasController() const { return m_controller->isOpen(); }
 
-    //! Control > Play: start, or resume when paused; the controller follows.
+    //! Control > Play: start, or resume when paused (playStarted).
     void onControlPlay();
     //! Starts the program, or resumes it when paused, and keeps its light with the sound's
     //! drift while it plays: Play from the menu or from the controller.
     void play();
-    //! Control > Pause; the controller follows.
+    //! Control > Pause (playPaused).
     void onControlPause();
-    //! Control > Stop, then a repaint with erasing; the controller follows. Also the stop of a
-    //! program that has run out.
+    //! Control > Stop, then a repaint with erasing (playStopped). Also the stop of a program
+    //! that has run out, or that is about to be replaced.
     void onControlStop();
 
     // TransportHost
     void requestRepaint(bool erase) override;
     void postStop() override;
     void showMessage(const report::Report& report) override;
+
+Q_SIGNALS:
+    //! Playback was started or resumed by onControlPlay, paused by onControlPause, or stopped
+    //! by onControlStop: the controller follows.
+    void playStarted();
+    void playPaused();
+    void playStopped();
+    //! The Edit Program dialog has closed. built: the program was built back from an accepted
+    //! change, and is modified; durationChanged: its duration changed too.
+    void programEdited(bool built, bool durationChanged);
+    //! startSound has applied the program's stored volumes to the volume controls.
+    void volumesApplied();
+    //! FitFrameToDisplay has fixed the view's size: the frame fits itself around it.
+    void fittedToDisplay();
+    //! A left click in the view: View > Controller's twin.
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -172,6 +155,7 @@ private:
     std::int32_t flickerPeriod(std::size_t index) const override;
 
     MessageBoxes& m_boxes;
+    Dialogs& m_dialogs;
     // Declared in the order they must be built: the transport last, so that it is destroyed
     // first, while the timer service, the sound and the program it drives still exist.
     playback::RealTimerService m_timers;
@@ -183,17 +167,12 @@ private:
     std::uint64_t m_displayGeneration = 0;
     std::unique_ptr<ViewSound> m_sound;
     std::unique_ptr<playback::Transport> m_transport;
-    std::unique_ptr<FileCommands> m_files;
-    // Destroyed before everything above: its window may still ask the view for things.
-    std::unique_ptr<CController> m_controller;
-    std::unique_ptr<ProgramFlows> m_flows;
     // While the program plays, keeps its light with the sound as the audio device drifts
-    // against the clock (Transport::followSound); it stops itself when play stops or pauses.
-    QTimer m_followSound;
+    // against the clock (Transport::trackSoundDrift); it stops itself when play stops or
+    // pauses.
+    QTimer m_driftCheck;
     bool m_tornDown = false;
     bool m_soundStarted = false;
-    bool m_soundAfterPaint = false;      // the first paint posts startSound
-    bool m_controllerAfterPaint = false; // the first paint posts the controller's opening
 
     std::atomic<bool> m_eraseNext{true};      // the next paint clears the background first
     std::atomic<bool> m_repaintPosted{false}; // a repaint from the timer thread is on its way
@@ -211,7 +190,6 @@ private:
         qreal ratio = 0;
         friend bool operator==(const FrameSurface&, const FrameSurface&) = default;
     };
-    bool m_painted = false;   // the view has been painted once
     bool m_frameKept = false; // the window holds a frame of the whole view drawn last
     FrameSurface m_frameSurface;
 };

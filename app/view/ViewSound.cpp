@@ -43,7 +43,7 @@ ViewSound::ViewSound(MessageBoxes& boxes, QWidget& window, PlayingQuery programP
       m_control(*m_waveOutput, m_volume, *m_midi, static_cast<sound::SoundHost&>(*this))
 {
     m_control.setLightShow(&lightShow);
-    QObject::connect(&m_followTimer, &QTimer::timeout, [this] { m_control.follow(); });
+    QObject::connect(&m_followTimer, &QTimer::timeout, [this] { m_control.followPattern(); });
 }
 
 ViewSound::~ViewSound()

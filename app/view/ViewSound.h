@@ -92,8 +92,6 @@ public:
     //! The current volumes, which a program stores when it is saved.
     SoundVolumes currentVolumes() const;
 
-    //! Whether the 900 ms follow timer runs.
-    bool isFollowing() const { return m_followTimer.isActive(); }
     //! The sound control, which the transport drives as its sound.
     sound::SoundControl& control() { return m_control; }
     const sound::VolumeService& volume() const { return m_volume; }

@@ -18,6 +18,7 @@
 //   outputs keep it to themselves), for comparison. Prints one line per figure; exit status 0
 //   when it could measure.
 
+#include "dialogs/Dialogs.h"
 #include "model/CDisplay.h"
 #include "model/CPattern.h"
 #include "model/CProgram.h"
@@ -614,11 +615,12 @@ int main(int argc, char** argv)
     sound::PortAudioOutput waveStream("wave");
     sound::PortAudioOutput midiStream("midi");
     SilentBoxes boxes;
-    app::CMainFrame frame(boxes);
+    app::Dialogs dialogs;
+    app::CMainFrame frame(boxes, dialogs);
     app::CGlimraView& view = frame.view();
     view.setSoundDevices({std::make_unique<SharedOutput>(waveStream, !unheld),
                           std::make_unique<SharedOutput>(midiStream, !unheld)});
-    if (!view.setUp()) {
+    if (!frame.setUp()) {
         std::fprintf(stderr, "FAIL: the view could not be set up\n");
         return 1;
     }
@@ -782,6 +784,6 @@ int main(int argc, char** argv)
     std::printf("gaps in the recorded tone over the long play: %zu (longest %.0f ms) in %.0f s recorded\n",
                 silent.size(), longest, static_cast<double>(toneTo - toneFrom) / kRate);
     view.transport().engine().setObserver(nullptr);
-    view.tearDown();
+    frame.tearDown();
     return 0;
 }

@@ -3,9 +3,9 @@
 
 #include "ShellTestSupport.h"
 #include "TemplateDisplay.h"
-#include "controller/CController.h"
-#include "controller/CControllerDialog.h"
-#include "controller/ControllerButton.h"
+#include "controllerwindow/CController.h"
+#include "controllerwindow/CControllerDialog.h"
+#include "controllerwindow/ControllerButton.h"
 #include "dialogs/CreateNewDisplayDialog.h"
 #include "dialogs/LoadDisplayDialog.h"
 #include "dialogs/NewProgramDialog.h"
@@ -13,7 +13,7 @@
 #include "model/CPresets.h"
 #include "model/InstallFolder.h"
 #include "model/ProgramFile.h"
-#include "view/ProgramFlows.h"
+#include "shell/ProgramFlows.h"
 #include "widgets/AcceleratingUpDown.h"
 
 #include <QAction>
@@ -82,7 +82,7 @@ protected:
                                [&](model::Archive& ar) { presets.serialize(ar); });
         model::setExecutableFolder(QFile::encodeName(folder).toStdString());
         ASSERT_TRUE(start()) << boxes.warnings.join(QLatin1Char('\n')).toStdString();
-        view().flows().setDialogRunner([this](QDialog& dialog) {
+        frame().flows().setDialogRunner([this](QDialog& dialog) {
             if (!answer)
                 return int(QDialog::Rejected);
             answer(dialog);
@@ -95,7 +95,7 @@ protected:
         model::setExecutableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     }
 
-    app::CController& controller() { return view().controller(); }
+    app::CController& controller() { return frame().controller(); }
     app::CControllerDialog& window()
     {
         EXPECT_TRUE(controller().isOpen());
@@ -181,7 +181,7 @@ TEST_F(ControllerShell, opensAtStartUpBesideTheScreensCentreOnTheStoppedFirstPre
     const app::SoundVolumes volumes = view().currentVolumes();
     EXPECT_EQ(window().waveSlider().value(), sound::VolumeService::sliderPosition(volumes.wave));
     EXPECT_EQ(window().midiSlider().value(), sound::VolumeService::sliderPosition(volumes.midi));
-    EXPECT_TRUE(view().hasController()) << "View > Controller shows its check mark";
+    EXPECT_TRUE(controller().isOpen()) << "View > Controller shows its check mark";
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &frame(); }))
         << "the main window keeps the keyboard";
 }
@@ -328,7 +328,7 @@ TEST_F(ControllerShell, loadDisplayOffersThePresetsButTheTemplate)
     for (const auto& [count, shown] : {std::pair{1, 0}, std::pair{5, 4}, std::pair{20, 16}}) {
         startWithPresets(count);
         answerWith({choosePreset(0)});
-        const bool loaded = view().flows().LoadDisplayFlow();
+        const bool loaded = frame().flows().LoadDisplayFlow();
         EXPECT_EQ(offered.size(), shown) << count << " presets";
         if (shown > 0) {
             EXPECT_EQ(offered.front(), "Preset 1");
@@ -463,7 +463,7 @@ TEST_F(ControllerShell, createDisplayFromMidiFileRunsTheMidiImport)
 {
     startWithPresets(3);
     int imports = 0;
-    view().flows().setMidiImport([&imports] { ++imports; });
+    frame().flows().setMidiImport([&imports] { ++imports; });
     answerWith({[](QDialog& d) {
         auto& dialog = dynamic_cast<app::CreateNewDisplayDialog&>(d);
         dialog.fromMidiButton().click();

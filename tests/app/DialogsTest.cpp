@@ -1,7 +1,7 @@
 // Options, About with its links, help and the desktop files.
 
 #include "ShellTestSupport.h"
-#include "controller/CControllerDialog.h"
+#include "controllerwindow/CControllerDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/WelcomeDialog.h"
@@ -480,7 +480,8 @@ TEST(Manual, holdsEverySectionThatTheProgramsHelpOpens)
 {
     const test::PrivateFolders own;
     test::FakeBoxes boxes;
-    CMainFrame frame(boxes);
+    test::FakeDialogs dialogs;
+    CMainFrame frame(boxes, dialogs);
     QSet<QString> topics{QStringLiteral("welcome"), QStringLiteral("options"), QStringLiteral("about"),
                          QStringLiteral("warning"), QString::fromLatin1(app::CControllerDialog::kHelpTopic)};
     for (QAction* top : frame.menuBar()->actions()) {

@@ -3,9 +3,9 @@
 // The dialog itself is answered by the test, which edits the dialog's state as a user would.
 
 #include "ShellTestSupport.h"
-#include "controller/CController.h"
-#include "controller/CControllerDialog.h"
-#include "controller/ControllerButton.h"
+#include "controllerwindow/CController.h"
+#include "controllerwindow/CControllerDialog.h"
+#include "controllerwindow/ControllerButton.h"
 #include "model/InstallFolder.h"
 #include "model/ProgramFile.h"
 #include "playback/RealTimerService.h"
@@ -75,7 +75,7 @@ public:
         files().setModified(false);
     }
 
-    app::CController& controller() { return view().controller(); }
+    app::CController& controller() { return frame().controller(); }
     playback::Transport& transport() { return view().transport(); }
     model::CDisplay& display() { return *view().display(); }
     std::size_t armedTimers()
@@ -86,7 +86,7 @@ public:
     void hideController()
     {
         if (controller().isOpen())
-            view().onViewController();
+            controller().ToggleController();
     }
     //! The dialog's answer: edit, then OK (true) or Cancel.
     void answer(Edit edit, bool ok)
@@ -269,8 +269,8 @@ TEST_F(EditCommand, theDialogOpensWithThePlayPositionAsItsTimeCursor)
     const auto pausedAt = [](EditCommand& t) {
         t.menu(CMainFrame::kIdControlPlay);
         t.menu(CMainFrame::kIdControlPause);
-        t.transport().engine().setStartTime(t.display(), 5000);
-        t.transport().engine().setPauseTime(t.display(), 5000 + 83456);
+        playback::FlickerEngine& engine = t.transport().engine();
+        engine.setStartTime(t.display(), engine.displayState(t.display()).pauseTime - 83456);
     };
     const auto playingAt = [](EditCommand& t) {
         t.menu(CMainFrame::kIdControlPlay);
@@ -298,7 +298,7 @@ TEST_F(EditCommand, theDialogOpensWithThePlayPositionAsItsTimeCursor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (controller().isOpen() != c.controllerOpen)
-            view().onViewController();
+            controller().ToggleController();
         view().replaceDisplay(editedDisplay());
         c.play(*this);
         const std::int32_t before = transport().elapsedProgramTime();

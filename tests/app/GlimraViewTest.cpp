@@ -1,3 +1,4 @@
+#include "dialogs/Dialogs.h"
 #include "model/InstallFolder.h"
 #include "playback/FlickerEngine.h"
 #include "shell/CMainFrame.h"
@@ -107,8 +108,8 @@ protected:
     void SetUp() override
     {
         useBuildFolder();
-        frame = std::make_unique<CMainFrame>(boxes);
-        ASSERT_TRUE(view().setUp()) << boxes.warnings.join(QLatin1Char('\n')).toStdString();
+        frame = std::make_unique<CMainFrame>(boxes, dialogs);
+        ASSERT_TRUE(frame->setUp()) << boxes.warnings.join(QLatin1Char('\n')).toStdString();
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
@@ -124,6 +125,7 @@ protected:
     }
 
     RecordingBoxes boxes;
+    app::Dialogs dialogs;
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -408,13 +410,14 @@ TEST_F(MainFrame, menusCarryTheirTextsAndAltXDoesNothingAlthoughExitShowsIt)
 TEST(GlimraView, theGuardWordIsAliveWhileAViewLivesAndGoneOnceItIsDestroyed)
 {
     RecordingBoxes boxes;
+    app::Dialogs dialogs;
     {
-        CMainFrame frame(boxes);
+        CMainFrame frame(boxes, dialogs);
         EXPECT_EQ(playback::guardWord(), playback::kGuardAlive);
     }
     EXPECT_EQ(playback::guardWord(), playback::kGuardGone);
     {
-        CMainFrame again(boxes);
+        CMainFrame again(boxes, dialogs);
         EXPECT_EQ(playback::guardWord(), playback::kGuardAlive);
     }
 }
@@ -447,8 +450,9 @@ TEST(GlimraView, presetsThatCannotBeReadShowTheCauseThenThePresetsMessageAndFail
             continue; // an installed presets.dat would be found instead
         }
         RecordingBoxes boxes;
-        CMainFrame frame(boxes);
-        EXPECT_FALSE(frame.view().setUp());
+        app::Dialogs dialogs;
+        CMainFrame frame(boxes, dialogs);
+        EXPECT_FALSE(frame.setUp());
         useBuildFolder();
         ASSERT_EQ(boxes.warnings.size(), c.messages) << boxes.warnings.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(boxes.warnings.back(), QString::fromLatin1(model::kPresetsMessage));

@@ -1,10 +1,11 @@
-#include "view/MidiImport.h"
+#include "shell/MidiImport.h"
 
 #include "SoundViewFixtures.h"
 #include "dialogs/CMidiMappingDlg.h"
 #include "dialogs/CMidiProgressDlg.h"
 #include "midifile/SmfBuilder.h"
 #include "midiimport/MidiConversion.h"
+#include "shell/FileCommands.h"
 #include "support/OnNextModal.h"
 
 #include <QFileDialog>
@@ -165,10 +166,11 @@ TEST_F(SoundView, creatingAProgramFromAMidiFileInstallsItWithTheChosenMappingIts
         mapping->accept();
     });
     QWidget* chooserParent = nullptr;
-    const bool made = app::MidiImport(view(), boxes, [&](QWidget* parent) {
-                          chooserParent = parent;
-                          return path;
-                      }).run();
+    const bool made =
+        app::MidiImport(view(), frame->files(), frame->controller(), boxes, [&](QWidget* parent) {
+            chooserParent = parent;
+            return path;
+        }).run();
 
     ASSERT_TRUE(made);
     EXPECT_EQ(chooserParent, &view());
@@ -188,9 +190,9 @@ TEST_F(SoundView, creatingAProgramFromAMidiFileInstallsItWithTheChosenMappingIts
     EXPECT_EQ(d->soundOptions, model::kSoundMidi);
     EXPECT_EQ(QFile::decodeName(d->midiFile.c_str()), QFileInfo(path).absoluteFilePath());
 
-    EXPECT_TRUE(view().files().isModified());
-    EXPECT_FALSE(view().files().isFileBacked());
-    EXPECT_EQ(view().files().currentPath(), QStringLiteral("song.glm"));
+    EXPECT_TRUE(frame->files().isModified());
+    EXPECT_FALSE(frame->files().isFileBacked());
+    EXPECT_EQ(frame->files().currentPath(), QStringLiteral("song.glm"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Glimra - song"));
     EXPECT_EQ(view().size(), QSize(8 * 32 + 2, 2 * 32 + 2));
     EXPECT_EQ(view().currentVolumes().wave, 0);
@@ -233,7 +235,9 @@ TEST_F(SoundView, aCancelledOrUnreadableMidiFileLeavesTheCurrentProgramAndCloses
         const QSize size = view().size();
         // A mapping dialog would mean the conversion went on; close it so that the test ends.
         OnNextModal mapping([](QWidget* modal) { modal->close(); });
-        EXPECT_FALSE(app::MidiImport(view(), boxes, [&](QWidget*) { return c.path; }).run());
+        EXPECT_FALSE(app::MidiImport(view(), frame->files(), frame->controller(), boxes, [&](QWidget*) {
+                         return c.path;
+                     }).run());
         EXPECT_FALSE(mapping.ran());
         EXPECT_EQ(boxes.notices, c.notices);
         EXPECT_EQ(view().display(), before);

@@ -2,8 +2,8 @@
 // window's placement and menus, and the exit.
 
 #include "ShellTestSupport.h"
-#include "controller/CController.h"
-#include "controller/CControllerDialog.h"
+#include "controllerwindow/CController.h"
+#include "controllerwindow/CControllerDialog.h"
 #include "dialogs/WelcomeDialog.h"
 #include "model/InstallFolder.h"
 #include "shell/LazyIconStyle.h"
@@ -717,9 +717,9 @@ TEST_F(Shell, hidingTheControllerStoresItsPlaceButExitingWithItOpenDoesNot)
         return QPoint(storedInt(AppSettings::kControllerX), storedInt(AppSettings::kControllerY));
     };
     const auto shownController = [this]() -> app::CControllerDialog* {
-        if (!QTest::qWaitFor([&] { return view().hasController(); }))
+        if (!QTest::qWaitFor([&] { return frame().controller().isOpen(); }))
             return nullptr;
-        app::CControllerDialog* window = view().controller().window();
+        app::CControllerDialog* window = frame().controller().window();
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     };
     struct Case
@@ -752,7 +752,7 @@ TEST_F(Shell, hidingTheControllerStoresItsPlaceButExitingWithItOpenDoesNot)
                 hide = button;
         ASSERT_NE(hide, nullptr);
         hide->click();
-        EXPECT_FALSE(view().hasController());
+        EXPECT_FALSE(frame().controller().isOpen());
         EXPECT_EQ(controllerPlace(), place);
         frame().action(CMainFrame::kIdViewController)->trigger();
         window = shownController();
@@ -778,7 +778,7 @@ TEST_F(Shell, theMainWindowStartsCentredAndStoresItsRestoredRectangleAlsoWhenClo
 {
     {
         // First start, no settings: 168 by 236 centred on the primary screen.
-        CMainFrame bare(boxes);
+        CMainFrame bare(boxes, dialogs);
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         EXPECT_EQ(bare.geometry(), QRect((screen.width() - 168) / 2, (screen.height() - 236) / 2, 168, 236));
     }
@@ -845,11 +845,11 @@ TEST_F(Shell, theMenusAndTheAcceleratorsRunTheirCommands)
     view().replaceDisplay(test::plainDisplay("Clicked", 20, 10, 16, 16));
     QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(view().size(), QSize(322, 162));
-    EXPECT_FALSE(view().hasController());
+    EXPECT_FALSE(frame().controller().isOpen());
     view().replaceDisplay(test::plainDisplay("Menu", 10, 10, 16, 16));
     frame().action(CMainFrame::kIdViewController)->trigger();
     EXPECT_EQ(view().size(), QSize(162, 162));
-    EXPECT_TRUE(view().hasController());
+    EXPECT_TRUE(frame().controller().isOpen());
     EXPECT_TRUE(frame().action(CMainFrame::kIdViewController)->isChecked());
 }
 

@@ -7,7 +7,7 @@
 #include "editor/EditProgramState.h"
 #include "model/CDisplay.h"
 #include "model/ProgramFile.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/CGlimraApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/FileCommands.h"
@@ -171,7 +171,7 @@ protected:
 
     app::CMainFrame& frame() { return *app->mainFrame(); }
     app::CGlimraView& view() { return frame().view(); }
-    app::FileCommands& files() { return view().files(); }
+    app::FileCommands& files() { return frame().files(); }
     QString title() { return frame().windowTitle(); }
 
     //! Writes display as a program file named name in the test's folder; its full path.

@@ -50,23 +50,6 @@ soundProgram(std::int32_t soundOptions, const std::vector<std::pair<std::int32_t
     return d;
 }
 
-//! An Edit Program dialog that makes the test's edit and closes with OK.
-class EditingDialogs final : public app::Dialogs
-{
-public:
-    explicit EditingDialogs(std::function<void(editor::EditProgramState&)> edit) : m_edit(std::move(edit)) {}
-    bool editProgram(QWidget* /*parent*/, editor::EditProgramState& state, editor::EditorPrompts& /*prompts*/,
-                     playback::TimerService& /*timers*/) override
-    {
-        m_edit(state);
-        state.accept();
-        return true;
-    }
-
-private:
-    std::function<void(editor::EditProgramState&)> m_edit;
-};
-
 } // namespace
 
 TEST_F(SoundView, theFirstPresetsToneIsPreparedAtSetUpAndFollowsPlayPauseResumeAndStop)
@@ -98,7 +81,7 @@ TEST_F(SoundView, theFirstPresetsToneIsPreparedAtSetUpAndFollowsPlayPauseResumeA
         wave->clearCalls();
         frame->action(step.command)->trigger();
         EXPECT_EQ(wave->calls(), step.calls);
-        EXPECT_EQ(view().sound().isFollowing(), step.following);
+        EXPECT_EQ(view().sound().control().isFollowing(), step.following);
     }
     EXPECT_TRUE(boxes.notices.isEmpty());
 }
@@ -113,33 +96,41 @@ TEST_F(SoundView, whilePlayingTheBeatFollowsTheSoundPatternsFlickerWithinAFollow
     EXPECT_EQ(binaural.currentPair(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return binaural.currentPair() == 15; }, 4000));
     view().onControlStop();
-    EXPECT_FALSE(view().sound().isFollowing());
+    EXPECT_FALSE(view().sound().control().isFollowing());
 }
 
-TEST_F(SoundView, whilePlayingTheLightFollowsTheDriftOfTheSoundsOutputWithinAFollowPeriod)
+TEST_F(SoundView, whilePlayingTheLightTracksTheDriftOfTheSoundsOutputWithinADriftCheck)
 {
     setUpView();
-    const playback::Transport& transport = view().transport();
+    playback::Transport& transport = view().transport();
+    const playback::TimerService& clock = transport.engine().timers();
     // Less half the repaint period: a flip is drawn at the repaint tick after it.
     const std::int32_t lead = transport.refreshInterval() / 2;
+    // The light is held back by how far its program time 0 lies after the clock at the start.
+    const auto startTime = [&] { return transport.engine().displayState(*view().display()).startTime; };
     // Play from the menu and from the controller's own button alike.
     const std::pair<const char*, std::function<void()>> plays[] = {
         {"menu", [&] { view().onControlPlay(); }},
-        {"controller", [&] { view().controller().state().play(); }},
+        {"controller", [&] { frame->controller().state().play(); }},
     };
     for (const auto& [name, playIt] : plays) {
         SCOPED_TRACE(name);
         wave->latency = 0.120;
+        const std::uint32_t before = clock.now();
         playIt();
-        EXPECT_EQ(transport.heldBackMs(), 120 - lead);
+        const std::uint32_t after = clock.now();
+        const std::uint32_t started = startTime();
+        EXPECT_LE(before + static_cast<std::uint32_t>(120 - lead), started);
+        EXPECT_LE(started, after + static_cast<std::uint32_t>(120 - lead));
         // The device has run 30 ms ahead of the clock since the start.
         wave->latency = 0.090;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return transport.heldBackMs() == 90 - lead; },
-                                    10 * app::CGlimraView::kFollowSoundIntervalMs));
-        view().onControlStop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startTime() == started - 30; },
+                                    10 * app::CGlimraView::kDriftCheckIntervalMs));
+        view().onControlPause();
         wave->latency = 0.200;
-        QTest::qWait(2 * app::CGlimraView::kFollowSoundIntervalMs);
-        EXPECT_EQ(transport.heldBackMs(), 90 - lead) << "a stopped program's light is left alone";
+        QTest::qWait(2 * app::CGlimraView::kDriftCheckIntervalMs);
+        EXPECT_EQ(startTime(), started - 30) << "a paused program's light is left alone";
+        view().onControlStop();
     }
 }
 
@@ -287,8 +278,9 @@ TEST(GlimraViewSound, withTheRealOutputAndNoSoundDeviceTheFailureIsShownAndTheLi
     setenv("PULSE_SERVER", "unix:/nonexistent/glimra-no-server", 1);
     test::RecordingBoxes boxes;
     model::setExecutableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
-    app::CMainFrame frame(boxes);
-    ASSERT_TRUE(frame.view().setUp());
+    app::Dialogs dialogs;
+    app::CMainFrame frame(boxes, dialogs);
+    ASSERT_TRUE(frame.setUp());
     if (boxes.notices.isEmpty() && frame.view().sound().isPrepared())
         GTEST_SKIP() << "this machine has a sound device";
     ASSERT_FALSE(boxes.notices.isEmpty());
@@ -310,15 +302,14 @@ TEST_F(SoundView, anEditOfTheSoundSettingsStopsTheToneAndTheNextStartPreparesThe
     ASSERT_EQ(program.soundOptions, model::kSoundBinaural);
     const std::int32_t octave = program.rootOctave;
     const std::int32_t note = (program.rootNote + 5) % 12;
-    EditingDialogs dialogs([&](editor::EditProgramState& state) {
+    dialogs.edit = [&](editor::EditProgramState& state) {
         editor::SoundSettings sound = state.settings().sound;
         sound.note = note;
         state.takeSound(sound);
-    });
-    app::CGlimraApp application(boxes, dialogs);
+    };
     // Without the controller the tone plays on while the dialog is open.
-    if (view().hasController())
-        view().onViewController();
+    if (frame->controller().isOpen())
+        frame->controller().ToggleController();
     frame->action(app::CMainFrame::kIdControlPlay)->trigger();
     ASSERT_TRUE(view().sound().isPrepared());
     wave->clearCalls();
@@ -331,5 +322,5 @@ TEST_F(SoundView, anEditOfTheSoundSettingsStopsTheToneAndTheNextStartPreparesThe
     frame->action(app::CMainFrame::kIdControlPlay)->trigger();
     EXPECT_TRUE(view().sound().isPrepared());
     EXPECT_TRUE(view().sound().control().binaural().isBuiltFor(octave, note));
-    EXPECT_TRUE(view().sound().isFollowing());
+    EXPECT_TRUE(view().sound().control().isFollowing());
 }

@@ -43,9 +43,60 @@ void expectNothingArmed(const RealTimerService& timers, const FlickerEngine& eng
 
 } // namespace
 
+namespace {
+
+// Holds the program's lock from inside its start: the start tells the observer of its first
+// phase with the lock still held, and waits there until the test lets it go.
+class HeldStart final : public FlickerObserver
+{
+public:
+    void phaseShown(const model::CProgram&, bool) override
+    {
+        if (std::this_thread::get_id() != m_starter)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_holding = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    void patternEnded(const model::CProgram&) override {}
+
+    //! Starts program on a thread of its own, which keeps the program's lock until release.
+    void startHeld(FlickerEngine& engine, const model::CProgram& program)
+    {
+        m_thread = std::thread([this, &engine, &program] {
+            m_starter = std::this_thread::get_id();
+            started.store(engine.programStart(program));
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_holding; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    std::atomic<bool> started{false};
+
+private:
+    std::atomic<std::thread::id> m_starter;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+} // namespace
+
 TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
 {
-    // The test holds the program's lock so that the step due meanwhile and the stop (or the
+    // The start holds the program's lock so that the step due meanwhile and the stop (or the
     // forgetting before the destruction) both wait for it, in either order; then it lets
     // them go.
     using namespace std::chrono_literals;
@@ -54,9 +105,10 @@ TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
             for (int trial = 0; trial < 5; ++trial) {
                 RealTimerService timers;
                 FlickerEngine engine(timers);
+                HeldStart hold;
+                engine.setObserver(&hold);
                 auto program = test::flatProgram(60000, 30); // first phase 20 ms
-                ASSERT_TRUE(engine.programStart(*program));
-                std::unique_lock hold = engine.holdProgram(*program);
+                hold.startHeld(engine, *program);
                 if (stepWaitsFirst)
                     std::this_thread::sleep_for(40ms);
                 std::thread ui([&] {
@@ -68,14 +120,16 @@ TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
                     }
                 });
                 std::this_thread::sleep_for(stepWaitsFirst ? 10ms : 40ms);
-                hold.unlock();
+                hold.release();
                 ui.join();
+                ASSERT_TRUE(hold.started.load());
                 std::this_thread::sleep_for(20ms);
                 EXPECT_EQ(timers.armedCount(), 0u) << stepWaitsFirst << destroy << trial;
                 if (program) {
                     EXPECT_EQ(engine.patternState(*program).timerId, 0u);
                     EXPECT_FALSE(engine.patternState(*program).running);
                 }
+                engine.setObserver(nullptr);
             }
         }
     }

@@ -111,9 +111,10 @@ TEST(Transport, theStopIsPostedWhenAllPatternsButOneHaveRunOut)
             EXPECT_EQ(rig.host.stops.load(), 0) << c.name;
             rig.timers.advanceTo(c.postedBy);
             EXPECT_EQ(rig.host.stops.load(), 1) << c.name;
-            EXPECT_EQ(rig.transport.finishedCount(), 0) << c.name;
         }
-        rig.timers.advanceTo(10000); // every pattern has run out
+        // Every pattern has run out: the count began afresh at the posted stop, so the ends
+        // that came after it post no second one.
+        rig.timers.advanceTo(10000);
         EXPECT_EQ(rig.host.stops.load(), c.postedBy != 0 ? 1 : 0) << c.name;
         EXPECT_EQ(rig.timers.armedCount(), 1u) << c.name; // only the repaint; the host stops
     }
@@ -252,16 +253,19 @@ TEST(Transport, theLightIsHeldBackByTheSoundsOutputLatencyAtEveryStartResumeAndJ
     }
 }
 
-TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
+TEST(Transport, theLightTracksTheSoundsDriftWhilePlayingAndOnlyThen)
 {
     auto display = flatDisplay(1, 600000, 600);
     Rig rig(std::move(display));
     LateSound sound(120);
     rig.transport.setSound(&sound);
 
-    EXPECT_FALSE(rig.transport.followSound()) << "nothing plays yet";
+    EXPECT_FALSE(rig.transport.trackSoundDrift()) << "nothing plays yet";
+    // The light is held back by how far its program time 0 lies after the start.
+    const std::uint32_t startedAt = rig.timers.now();
+    const auto heldBack = [&] { return static_cast<std::int32_t>(rig.displayState().startTime - startedAt); };
     rig.transport.start();
-    ASSERT_EQ(rig.transport.heldBackMs(), 115) << "less half the repaint period of 10 ms";
+    ASSERT_EQ(heldBack(), 115) << "less half the repaint period of 10 ms";
     rig.timers.advance(10115);
     ASSERT_EQ(rig.transport.elapsedProgramTime(), 10000);
 
@@ -280,8 +284,8 @@ TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.latency);
         sound.latencyMs = step.latency;
-        EXPECT_TRUE(rig.transport.followSound());
-        EXPECT_EQ(rig.transport.heldBackMs(), step.held);
+        EXPECT_TRUE(rig.transport.trackSoundDrift());
+        EXPECT_EQ(heldBack(), step.held);
         EXPECT_EQ(rig.transport.elapsedProgramTime(), step.elapsed);
     }
 
@@ -292,10 +296,10 @@ TEST(Transport, theLightFollowsTheSoundsDriftWhilePlayingAndOnlyThen)
     // Paused or stopped, the light is left alone and the caller may stop asking.
     rig.transport.pause();
     sound.latencyMs = 300;
-    EXPECT_FALSE(rig.transport.followSound());
+    EXPECT_FALSE(rig.transport.trackSoundDrift());
     EXPECT_EQ(rig.transport.pausedProgramTime(), 20045);
     rig.transport.stop();
-    EXPECT_FALSE(rig.transport.followSound());
+    EXPECT_FALSE(rig.transport.trackSoundDrift());
     rig.transport.setSound(nullptr);
 }
 
@@ -336,15 +340,12 @@ TEST(Transport, jumpingWhilePlayingMovesTheClockAndRestartsTheSoundThere)
 
     const auto atJumpTime = [&](std::int32_t ms) {
         EXPECT_EQ(ms, 30000);
-        const DisplayState run = rig.displayState();
-        EXPECT_EQ(static_cast<std::int32_t>(run.pauseTime - run.startTime), 30000);
         return true;
     };
     EXPECT_CALL(sound, isPrepared()).WillOnce(Return(true));
     EXPECT_CALL(sound, restartOggAt(30000)).WillOnce(Invoke(atJumpTime));
     EXPECT_CALL(sound, restartMidiAt(30000)).WillOnce(Invoke(atJumpTime));
     rig.transport.jumpTo(30);
-    EXPECT_EQ(rig.displayState().pauseTime, 0u);
     EXPECT_EQ(rig.transport.elapsedProgramTime(), 30000);
     EXPECT_EQ(rig.state(1).startTime, rig.displayState().startTime);
 

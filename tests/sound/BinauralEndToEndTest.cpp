@@ -3,6 +3,7 @@
 // the carrier minus the pair's offset, the right channel the carrier plus it.
 // Run through scripts/audio-e2e.sh, which provides the sound server.
 
+#include "dialogs/Dialogs.h"
 #include "model/InstallFolder.h"
 #include "shell/CMainFrame.h"
 #include "sound/BinauralGenerator.h"
@@ -131,9 +132,10 @@ TEST(BinauralEndToEnd, theStartUpPresetIsHeardWithItsLeftAndRightToneThroughPort
     double carrier = 0.0;
     double offset = 0.0;
     {
-        app::CMainFrame frame(boxes);
+        app::Dialogs dialogs;
+        app::CMainFrame frame(boxes, dialogs);
         app::CGlimraView& view = frame.view();
-        ASSERT_TRUE(view.setUp());
+        ASSERT_TRUE(frame.setUp());
         ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('|').toStdString();
         ASSERT_TRUE(view.sound().isPrepared());
         const model::CDisplay& program = *view.display();

@@ -277,7 +277,7 @@ TEST_F(SoundControlTest, binauralPauseAndResumeKeepThePairAndPositionsAndFollowA
 
     // The flicker engine has moved the pattern to 100 ms: the next follow switches beat.
     show.periods[0] = 100;
-    control.follow();
+    control.followPattern();
     EXPECT_EQ(control.binaural().currentPair(), 13);
 }
 
@@ -287,13 +287,13 @@ TEST_F(SoundControlTest, followSwitchesOnlyWhileTheToneRuns)
     ASSERT_TRUE(control.StartSound());
     show.periods[0] = 60;
     control.StopSound();
-    control.follow();
+    control.followPattern();
     EXPECT_EQ(control.binaural().currentPair(), 0);
     EXPECT_FALSE(host.following);
 
     // A start without a new preparation goes on with the same pair and positions.
     control.StartSound();
-    control.follow();
+    control.followPattern();
     EXPECT_EQ(control.binaural().currentPair(), 15);
 }
 

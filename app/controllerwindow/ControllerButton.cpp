@@ -1,4 +1,4 @@
-#include "controller/ControllerButton.h"
+#include "controllerwindow/ControllerButton.h"
 
 #include "widgets/DialogUnits.h"
 

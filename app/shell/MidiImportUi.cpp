@@ -1,4 +1,4 @@
-#include "view/MidiImportUi.h"
+#include "shell/MidiImportUi.h"
 
 #include "dialogs/CMidiMappingDlg.h"
 #include "dialogs/CMidiProgressDlg.h"

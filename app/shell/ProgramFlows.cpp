@@ -1,19 +1,21 @@
-#include "view/ProgramFlows.h"
+#include "shell/ProgramFlows.h"
 
-#include "controller/CController.h"
+#include "controllerwindow/CController.h"
 #include "dialogs/CreateNewDisplayDialog.h"
 #include "dialogs/LoadDisplayDialog.h"
 #include "dialogs/NewProgramDialog.h"
 #include "dialogs/NewProgramValues.h"
 #include "model/CPresets.h"
 #include "shell/FileCommands.h"
+#include "shell/MidiImport.h"
 #include "view/CGlimraView.h"
 #include "widgets/WaitCursor.h"
 
 namespace glimra::app {
 
-ProgramFlows::ProgramFlows(CGlimraView& view, MessageBoxes& boxes, CController& controller)
-    : m_view(view), m_boxes(boxes), m_controller(controller),
+ProgramFlows::ProgramFlows(CGlimraView& view, FileCommands& files, CController& controller,
+                           MessageBoxes& boxes)
+    : m_view(view), m_files(files), m_controller(controller), m_boxes(boxes),
       m_runDialog([](QDialog& dialog) { return dialog.exec(); })
 {}
 
@@ -26,7 +28,7 @@ bool ProgramFlows::LoadDisplayFlow()
 
     // Whatever comes next, the current program may be replaced: it stops first.
     m_view.onControlStop();
-    FileCommands& files = m_view.files();
+    FileCommands& files = m_files;
     files.askToSave(true);
 
     if (!dialog.usePreset())
@@ -51,17 +53,19 @@ bool ProgramFlows::LoadDisplayFlow()
 void ProgramFlows::NewProgramFlow()
 {
     m_view.onControlStop();
-    m_view.files().askToSave(false);
+    m_files.askToSave(false);
 
     CreateNewDisplayDialog choice(&m_view);
     if (m_runDialog(choice) != QDialog::Accepted)
         return;
     if (choice.choice() == CreateNewDisplayDialog::Choice::FromMidiFile) {
         // The import asks for the file and the mapping and puts the new program in place.
-        if (m_importMidi)
+        if (m_importMidi) {
             m_importMidi();
-        else
-            m_view.onCreateFromMidiFile();
+        } else {
+            m_view.onControlStop();
+            MidiImport(m_view, m_files, m_controller, m_boxes).run();
+        }
         return;
     }
     newFromTemplate();
@@ -84,7 +88,7 @@ void ProgramFlows::newFromTemplate()
 
     const bool changed = applyNewProgramValues(*display, dialog.values());
     m_view.replaceDisplay(std::move(display), last);
-    FileCommands& files = m_view.files();
+    FileCommands& files = m_files;
     files.setModified(changed);
     files.setFileBacked(false);
     m_view.requestRepaint(true);

@@ -1,4 +1,4 @@
-#include "controller/ControllerState.h"
+#include "controllerwindow/ControllerState.h"
 
 #include "dialogs/DurationText.h"
 

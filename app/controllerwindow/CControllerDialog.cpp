@@ -1,6 +1,6 @@
-#include "controller/CControllerDialog.h"
+#include "controllerwindow/CControllerDialog.h"
 
-#include "controller/ControllerButton.h"
+#include "controllerwindow/ControllerButton.h"
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/HelpWindow.h"

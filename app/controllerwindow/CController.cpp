@@ -1,8 +1,8 @@
-#include "controller/CController.h"
+#include "controllerwindow/CController.h"
 
-#include "controller/CControllerDialog.h"
+#include "controllerwindow/CControllerDialog.h"
 #include "model/Cp1252.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "view/CGlimraView.h"
 
 #include <QEvent>
@@ -53,7 +53,16 @@ private:
 
 } // namespace
 
-CController::CController(CGlimraView& view) : m_view(view), m_state(*this) {}
+CController::CController(CGlimraView& view, FileRequests files)
+    : m_view(view), m_files(std::move(files)), m_state(*this)
+{
+    QObject::connect(&view, &CGlimraView::playStarted, &m_follower, [this] { SyncRunning(); });
+    QObject::connect(&view, &CGlimraView::playPaused, &m_follower, [this] { SyncPaused(); });
+    QObject::connect(&view, &CGlimraView::playStopped, &m_follower, [this] { SyncStopped(); });
+    QObject::connect(&view, &CGlimraView::programEdited, &m_follower,
+                     [this](bool built, bool durationChanged) { programEdited(built, durationChanged); });
+    QObject::connect(&view, &CGlimraView::volumesApplied, &m_follower, [this] { ShowVolumes(); });
+}
 
 CController::~CController()
 {
@@ -173,18 +182,6 @@ void CController::SetPosition(std::int32_t ms)
         m_state.setPosition(ms);
 }
 
-void CController::SetWaveSlider(int position)
-{
-    if (isOpen())
-        m_state.setWaveSlider(position);
-}
-
-void CController::SetMidiSlider(int position)
-{
-    if (isOpen())
-        m_state.setMidiSlider(position);
-}
-
 void CController::SyncRunning()
 {
     if (isOpen())
@@ -227,6 +224,21 @@ void CController::ShowVolumes()
     m_state.setMidiSlider(volume.sliderPositionOf(sound::VolumeService::Line::Midi));
 }
 
+void CController::programEdited(bool built, bool durationChanged)
+{
+    if (built) {
+        // The controller is given the program's name as each pattern is made.
+        if (m_view.display() != nullptr && !m_view.display()->programs.empty())
+            SetName(model::cp1252ToUtf8(m_view.display()->name));
+        SetPosition(0);
+    }
+    if (durationChanged && isOpen()) {
+        SetDuration(m_view.display()->duration);
+        m_state.clearRunning();
+        SetPosition(0);
+    }
+}
+
 void CController::ProgramLoaded()
 {
     SyncStopped();
@@ -264,12 +276,12 @@ void CController::requestEdit()
 
 void CController::requestOpen()
 {
-    m_view.onFileOpen();
+    m_files.open();
 }
 
 void CController::requestNew()
 {
-    m_view.onFileNew();
+    m_files.newProgram();
 }
 
 void CController::requestJump(int seconds)
@@ -284,7 +296,7 @@ void CController::requestPausedRepaint()
 
 void CController::requestSaveAs()
 {
-    m_view.files().SaveProgram(true);
+    m_files.saveAs();
 }
 
 void CController::requestWaveVolume(int percent)

@@ -7,7 +7,9 @@ class QWidget;
 
 namespace glimra::app {
 
+class CController;
 class CGlimraView;
+class FileCommands;
 class MessageBoxes;
 
 //! The view's command that creates a program from a MIDI file: the open dialog, the
@@ -23,8 +25,9 @@ public:
     //! The open dialog for MIDI files: filter "MIDI files (*.mid)", default extension "mid".
     static QString chooseMidiFile(QWidget* parent);
 
-    //! view and boxes are borrowed and must outlive this object.
-    MidiImport(CGlimraView& view, MessageBoxes& boxes, FileChooser chooser = chooseMidiFile);
+    //! Every argument but chooser is borrowed and must outlive this object.
+    MidiImport(CGlimraView& view, FileCommands& files, CController& controller, MessageBoxes& boxes,
+               FileChooser chooser = chooseMidiFile);
 
     //! Runs the command. True when a new program is current; false when the user cancelled
     //! or the file could not be converted (the user has then been told why and the current
@@ -33,6 +36,8 @@ public:
 
 private:
     CGlimraView& m_view;
+    FileCommands& m_files;
+    CController& m_controller;
     MessageBoxes& m_boxes;
     FileChooser m_chooser;
 };

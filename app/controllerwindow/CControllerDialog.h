@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ControllerState.h"
+#include "controllerwindow/ControllerState.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -8,20 +8,21 @@ namespace glimra::app {
 
 class CController;
 class CGlimraView;
+class FileCommands;
 class MessageBoxes;
 
 //! The two ways to a new current program that read no program file of the user's: the Load
 //! Display flow (File > Open, the controller's Open) with its ready-made displays and
 //! "&Browse...", and the New flow (File > New, the controller's New) from a MIDI file or from
-//! the template. The view owns it. User interface thread.
+//! the template. The main window owns it. User interface thread.
 class ProgramFlows
 {
 public:
     //! Shows a modal dialog and returns how it ended (QDialog::Accepted or Rejected).
     using DialogRunner = std::function<int(QDialog&)>;
 
-    //! view, boxes and controller are borrowed and must outlive the flows.
-    ProgramFlows(CGlimraView& view, MessageBoxes& boxes, CController& controller);
+    //! Every argument is borrowed and must outlive the flows.
+    ProgramFlows(CGlimraView& view, FileCommands& files, CController& controller, MessageBoxes& boxes);
 
     //! Replaces the running of the flows' dialogs (tests answer them for the user).
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
@@ -42,8 +43,9 @@ private:
     void newFromTemplate();
 
     CGlimraView& m_view;
-    MessageBoxes& m_boxes;
+    FileCommands& m_files;
     CController& m_controller;
+    MessageBoxes& m_boxes;
     DialogRunner m_runDialog;
     std::function<void()> m_importMidi;
 };

@@ -1,12 +1,13 @@
-#include "view/MidiImport.h"
+#include "shell/MidiImport.h"
 
+#include "controllerwindow/CController.h"
 #include "dialogs/Dialogs.h"
 #include "midiimport/MidiConversion.h"
 #include "midiimport/MidiReadRecord.h"
 #include "model/FileNames.h"
 #include "shell/FileCommands.h"
+#include "shell/MidiImportUi.h"
 #include "view/CGlimraView.h"
-#include "view/MidiImportUi.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -27,8 +28,9 @@ QString MidiImport::chooseMidiFile(QWidget* parent)
     return Dialogs::chosenFile(dialog);
 }
 
-MidiImport::MidiImport(CGlimraView& view, MessageBoxes& boxes, FileChooser chooser)
-    : m_view(view), m_boxes(boxes), m_chooser(std::move(chooser))
+MidiImport::MidiImport(CGlimraView& view, FileCommands& files, CController& controller, MessageBoxes& boxes,
+                       FileChooser chooser)
+    : m_view(view), m_files(files), m_controller(controller), m_boxes(boxes), m_chooser(std::move(chooser))
 {}
 
 bool MidiImport::run()
@@ -49,7 +51,7 @@ bool MidiImport::run()
 
     m_view.replaceDisplay(std::move(display));
     // No file holds the new program yet: Save asks for a name, proposing the program's.
-    FileCommands& files = m_view.files();
+    FileCommands& files = m_files;
     files.setModified(true);
     files.setFileBacked(false);
     files.setCurrentPath(files.defaultFileName());
@@ -57,7 +59,7 @@ bool MidiImport::run()
     // full range.
     m_view.sound().applyProgramVolumes(*m_view.display());
     // An open controller shows the new program and its volumes.
-    m_view.controller().ProgramLoaded();
+    m_controller.ProgramLoaded();
     files.updateTitle();
     m_view.FitFrameToDisplay();
     m_view.sound().PrepareSound();

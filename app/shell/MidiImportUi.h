@@ -32,9 +32,6 @@ public:
     void showMessage(const report::Report& report) override;
     midiimport::MidiMapping chooseMapping(midiimport::MidiMapping preset) override;
 
-    //! The progress window while it is open, else null.
-    CMidiProgressDlg* progressWindow() const { return m_progress.get(); }
-
 private:
     QWidget* m_parent;
     MessageBoxes& m_boxes;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "controller/CControllerDialog.h"
-#include "controller/ControllerState.h"
+#include "controllerwindow/CControllerDialog.h"
+#include "controllerwindow/ControllerState.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 
 namespace glimra::app {
 
@@ -13,7 +15,8 @@ class CGlimraView;
 
 //! The controller of the view: the state of the floating "Glimra controller" window, which it
 //! creates and destroys as the user shows and hides it, and the requests of that window,
-//! which it carries out on the view. Created with the view and destroyed with it. User
+//! which it carries out on the view. It follows what the view's own commands do through the
+//! view's signals. The main window creates it after the view and destroys it before. User
 //! interface thread.
 class CController final : private ControllerRequests
 {
@@ -22,8 +25,17 @@ public:
     static constexpr int kStartUpOffsetX = 168;
     static constexpr int kStartUpOffsetY = 23;
 
+    //! The window's requests that reach beyond the view, to the program's files: the main
+    //! window carries them out.
+    struct FileRequests
+    {
+        std::function<void()> open;       // the Load Display flow
+        std::function<void()> newProgram; // the New flow
+        std::function<void()> saveAs;     // Save As
+    };
+
     //! view is borrowed and must outlive the controller.
-    explicit CController(CGlimraView& view);
+    CController(CGlimraView& view, FileRequests files);
     //! Destroys a window still open without storing its place (the program is closing).
     ~CController();
     CController(const CController&) = delete;
@@ -53,9 +65,6 @@ public:
     //! name: UTF-8.
     void SetName(const std::string& name);
     void SetPosition(std::int32_t ms);
-    //! Slider positions 0 to 100.
-    void SetWaveSlider(int position);
-    void SetMidiSlider(int position);
     void SyncRunning();
     void SyncPaused();
     void SyncStopped();
@@ -87,10 +96,16 @@ private:
     //! activate: the window takes the keyboard focus as it shows.
     void open(QPoint defaultPlace, bool activate);
     void close();
+    //! The Edit Program dialog has closed: a program built back from it starts again from 0:00
+    //! under its name, with its new duration, if any.
+    void programEdited(bool built, bool durationChanged);
 
     CGlimraView& m_view;
+    FileRequests m_files;
     ControllerState m_state;
     QPointer<CControllerDialog> m_window;
+    // The receiver of the view's signals: its connections go with the controller.
+    QObject m_follower;
 };
 
 } // namespace glimra::app
