@@ -40,11 +40,6 @@ std::int32_t CEdEnvelope::valueAt(std::int32_t t) const
     return model::envelopeValueAt(std::span<const CEdEnvNode>(m_nodes), m_duration, t, true);
 }
 
-void CEdEnvelope::removeNode(std::size_t i)
-{
-    m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
 void CEdEnvelope::removeNodesBetween(std::int32_t after, std::int32_t before)
 {
     std::erase_if(m_nodes, [&](const CEdEnvNode& n) { return n.time > after && n.time < before; });

@@ -42,8 +42,6 @@ public:
     //! The value at time t (ms), by the same rule as the program's envelopes.
     std::int32_t valueAt(std::int32_t t) const;
 
-    //! Removes the node at index i.
-    void removeNode(std::size_t i);
     //! Removes every node whose time lies strictly between after and before.
     void removeNodesBetween(std::int32_t after, std::int32_t before);
     //! Removes every node later than time and returns the last one removed, if any.
@@ -53,7 +51,6 @@ public:
     void moveLastNodeTo(std::int32_t time);
     //! Gives the node at index i a new value.
     void setNodeValue(std::size_t i, std::int32_t value) { m_nodes[i].value = value; }
-    void clearNodes() { m_nodes.clear(); }
 
 private:
     std::string m_name = "Unnamed";
@@ -148,10 +145,6 @@ public:
     CEdProgram& pattern(std::size_t i) { return *m_patterns[i]; }
     const CEdProgram& pattern(std::size_t i) const { return *m_patterns[i]; }
     void appendPattern(std::unique_ptr<CEdProgram> p) { m_patterns.push_back(std::move(p)); }
-    void insertPattern(std::size_t i, std::unique_ptr<CEdProgram> p)
-    {
-        m_patterns.insert(m_patterns.begin() + static_cast<std::ptrdiff_t>(i), std::move(p));
-    }
     void removePattern(std::size_t i)
     {
         m_patterns.erase(m_patterns.begin() + static_cast<std::ptrdiff_t>(i));

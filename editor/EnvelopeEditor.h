@@ -100,7 +100,6 @@ public:
     void cursorToViewEnd();
     //! The cursor's up-down: position (pixels) plus step, within the graph.
     void stepCursor(int step);
-    int cursorPosition() const { return m_cursorPosition; }
     //! The cursor field lost the focus with text in it.
     FieldOutcome typeCursor(std::string_view text);
 

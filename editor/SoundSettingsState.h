@@ -47,7 +47,6 @@ public:
     void chooseNote(int entry) { m_noteEntry = entry; }
     void setMidiFile(std::string name) { m_sound.midiFile = std::move(name); }
     void setOggFile(std::string name) { m_sound.oggFile = std::move(name); }
-    void setWaveFile(std::string name) { m_sound.waveFile = std::move(name); }
 
     //! Which file field OK found empty.
     enum class MissingFile

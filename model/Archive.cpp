@@ -266,13 +266,6 @@ std::uint64_t Archive::remaining() const
     return (m_end - m_pos) + m_source->remaining();
 }
 
-std::size_t Archive::readRaw(void* data, std::size_t size)
-{
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining()));
-    take(data, n);
-    return n;
-}
-
 std::string Archive::readChars(std::uint64_t length)
 {
     // Checked before allocating: a length beyond the file is the end of the file.

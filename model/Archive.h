@@ -164,7 +164,6 @@ public:
                                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
         put(b, 4);
     }
-    void writeRaw(const void* data, std::size_t size) { put(data, size); }
     void writeString(std::string_view s);
     void writeCount(std::uint32_t n);
     //! Writes an object pointer: null, or a tag and then the object's body.
@@ -192,8 +191,6 @@ public:
         return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     }
-    //! Reads up to size bytes; a block cut short by the end of the file is not an error.
-    std::size_t readRaw(void* data, std::size_t size);
     std::string readString();
     std::uint32_t readCount();
     //! Reads an owned object pointer; expected may be null. Null tags give nullptr.

@@ -69,11 +69,6 @@ bool CEnvelope::addNode(std::int32_t time, std::int32_t value)
     return true;
 }
 
-std::int32_t interpolate(const CEnvNode& a, const CEnvNode& b, std::int32_t t)
-{
-    return interpolateNodes(a, b, t);
-}
-
 std::int32_t CEnvelope::valueAt(std::int32_t t) const
 {
     return envelopeValueAt(std::span<const CEnvNode>(m_nodes), m_duration, t, m_ordered);

@@ -66,7 +66,4 @@ private:
     bool m_ordered = true;
 };
 
-//! Interpolation between two breakpoints at time t; exposed for the editor model.
-std::int32_t interpolate(const CEnvNode& a, const CEnvNode& b, std::int32_t t);
-
 } // namespace glimra::model

@@ -94,10 +94,4 @@ std::uint32_t ManualTimerService::intervalOf(TimerId id) const
     return t ? t->interval : 0;
 }
 
-std::uint64_t ManualTimerService::deadlineOf(TimerId id) const
-{
-    const Timer* t = find(id);
-    return t ? t->deadline : 0;
-}
-
 } // namespace glimra::playback

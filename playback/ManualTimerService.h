@@ -41,15 +41,11 @@ public:
     void refuseNth(std::uint64_t n);
     //! Refuses every arming for which refusal returns true; an empty function refuses none.
     void setRefusal(Refusal refusal) { m_refusal = std::move(refusal); }
-    //! Number of arming requests so far, refused ones included.
-    std::uint64_t armCount() const { return m_armCount; }
 
     bool isArmed(TimerId id) const;
     std::size_t armedCount() const { return m_timers.size(); }
     //! The delay or period id was armed with; 0 for an unknown id.
     std::uint32_t intervalOf(TimerId id) const;
-    //! The virtual time at which id fires next; 0 for an unknown id.
-    std::uint64_t deadlineOf(TimerId id) const;
 
     int periodBegins() const { return m_periodBegins; }
     int periodEnds() const { return m_periodEnds; }

@@ -124,26 +124,11 @@ bool RealTimerService::kill(TimerId id)
 bool RealTimerService::beginPeriod(std::uint32_t periodMs)
 {
     // The worker always sleeps to the exact deadline (its timer slack is lowered to 1 us), so
-    // there is no system-wide resolution to raise; the count keeps begin and end paired.
-    if (periodMs < smallestPeriod())
-        return false;
-    std::lock_guard lock(m_mutex);
-    ++m_periodRequests;
-    return true;
+    // there is no system-wide resolution to raise, and none to give back at the end.
+    return periodMs >= smallestPeriod();
 }
 
-void RealTimerService::endPeriod(std::uint32_t)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_periodRequests > 0)
-        --m_periodRequests;
-}
-
-int RealTimerService::periodRequests() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_periodRequests;
-}
+void RealTimerService::endPeriod(std::uint32_t) {}
 
 std::size_t RealTimerService::armedCount() const
 {

@@ -43,8 +43,6 @@ public:
     void endPeriod(std::uint32_t periodMs) override;
     std::uint32_t smallestPeriod() const override { return 1; }
 
-    //! Number of beginPeriod requests not yet released; any thread.
-    int periodRequests() const;
     //! Number of timers armed now; any thread.
     std::size_t armedCount() const;
 
@@ -84,7 +82,6 @@ private:
     std::uint64_t m_nextOrder = 0;
     TimerId m_runningId = 0;               // the timer whose callback is running now
     Clock::time_point m_runningDeadline{}; // the deadline it was called for
-    int m_periodRequests = 0;
     bool m_stopping = false;
     std::thread::id m_workerId;
     std::thread m_worker;

@@ -43,7 +43,6 @@ public:
     void buildBank(std::int32_t rootOctave, std::int32_t rootNote);
     //! Whether the bank has been built for this root.
     bool isBuiltFor(std::int32_t rootOctave, std::int32_t rootNote) const;
-    std::int32_t builtOctave() const { return m_builtOctave; }
     //! -1 until the bank is first built.
     std::int32_t builtNote() const { return m_builtNote; }
 

@@ -247,7 +247,7 @@ void CControllerDialog::refresh()
     m_name->setToolTip(name);
     m_duration->setText(QString::fromStdString(m_state.durationText()));
     m_position->setText(QString::fromStdString(m_state.positionText()));
-    m_play->setText(QString::fromLatin1(m_state.playCaption().c_str()));
+    m_play->setText(QString::fromLatin1(m_state.playCaption()));
     if (!m_wave->isSliderDown())
         m_wave->setValue(m_state.waveSlider());
     if (!m_midi->isSliderDown())

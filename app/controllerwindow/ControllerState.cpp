@@ -53,7 +53,6 @@ void ControllerState::enterRunning(bool request)
     startTick();
     m_running = true;
     m_paused = false;
-    m_playCaption = kStartCaption;
     m_focus = Focus::StopButton;
     changed();
 }
@@ -65,7 +64,6 @@ void ControllerState::enterPaused(bool request)
     if (request)
         m_requests.requestPause();
     m_paused = true;
-    m_playCaption = kResumeCaption;
     // The clock keeps ticking: while paused it asks for a repaint every second.
     changed();
 }
@@ -78,7 +76,6 @@ void ControllerState::stop()
     m_requests.requestStop();
     m_running = false;
     m_paused = false;
-    m_playCaption = kStartCaption;
     m_focus = Focus::PlayButton;
     show(0);
     changed();
@@ -108,7 +105,6 @@ void ControllerState::runFlow(void (ControllerRequests::*request)())
     show(0);
     changed();
     (m_requests.*request)();
-    m_playCaption = kStartCaption;
     m_focus = Focus::PlayButton;
     // A flow that was cancelled leaves the program as it was, perhaps playing: the clock
     // shows what plays rather than a stopped 0:00.
@@ -222,7 +218,6 @@ void ControllerState::syncStopped()
     stopTick();
     m_running = false;
     m_paused = false;
-    m_playCaption = kStartCaption;
     m_focus = Focus::PlayButton;
     show(0);
     changed();
@@ -247,7 +242,6 @@ void ControllerState::takePlayback(const PlaybackSnapshot& playback)
 {
     m_running = playback.playing || playback.paused;
     m_paused = playback.paused;
-    m_playCaption = m_paused ? kResumeCaption : kStartCaption;
     stopTick();
     if (m_running && !m_paused)
         startTick();

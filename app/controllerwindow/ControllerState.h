@@ -129,7 +129,8 @@ public:
     const std::string& name() const { return m_name; }
     const std::string& durationText() const { return m_durationText; }
     const std::string& positionText() const { return m_positionText; }
-    const std::string& playCaption() const { return m_playCaption; }
+    //! The play button's caption: "&Resume" while paused, else "&Start".
+    const char* playCaption() const { return m_paused ? kResumeCaption : kStartCaption; }
     int waveSlider() const { return m_waveSlider; }
     int midiSlider() const { return m_midiSlider; }
 
@@ -167,7 +168,6 @@ private:
     std::string m_name;
     std::string m_durationText = "0m:00s";
     std::string m_positionText = "0:00";
-    std::string m_playCaption = kStartCaption;
     int m_waveSlider = 0;
     int m_midiSlider = 0;
     bool m_tickActive = false;

@@ -61,8 +61,6 @@ public:
     QComboBox& kindBox() const { return *m_kind; }
     QRadioButton& colourButton(int colour) const { return *m_colours[static_cast<std::size_t>(colour)]; }
     QWidget& colourGroup() const;
-    QLabel& topLabel() const { return *m_top; }
-    QLabel& bottomLabel() const { return *m_bottom; }
     QWidget& flickerScale() const { return *m_scale; }
     EnvelopeGraph& graph() const { return *m_graph; }
     QLabel& viewStartLabel() const { return *m_viewStart; }

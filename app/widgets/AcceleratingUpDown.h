@@ -43,8 +43,6 @@ public:
     //! What the repeat timer does while a button is held: asks for the next step. Public so
     //! that tests can hold a button for a given time without waiting for it.
     void repeatNow();
-    //! Whether a button is held down.
-    bool isHeld() const { return m_direction != 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
