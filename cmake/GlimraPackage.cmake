@@ -35,34 +35,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
 
-# Shared libraries the binaries link are found by dpkg-shlibdeps. FluidSynth and PortAudio are
-# opened by the program when it first plays sound (see app/), so they are named here, with the
-# package that holds each library on the building machine, and so is the SoundFont that MIDI
-# music needs (the default General MIDI SoundFont both packages provide is looked for first).
+# The shared libraries the binaries link, FluidSynth and PortAudio among them, are found by
+# dpkg-shlibdeps. MIDI music needs a General MIDI SoundFont, which no library names: the default
+# one that both packages provide is looked for first.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(GLIMRA_PACKAGE_DEPENDS "")
-find_program(GLIMRA_DPKG_QUERY dpkg-query)
-foreach(path ${GLIMRA_LAZY_AUDIO_LIBRARIES})
-  get_filename_component(library "${path}" REALPATH)
-  if(GLIMRA_DPKG_QUERY)
-    execute_process(COMMAND ${GLIMRA_DPKG_QUERY} -S "${library}" OUTPUT_VARIABLE owner ERROR_QUIET)
-    if(owner MATCHES "^(([^:, ]+)[^, ]*):")
-      # The dependency the library's package asks of programs that link it, as
-      # dpkg-shlibdeps would write it ("libportaudio2", "libfluidsynth3 (>= 2.3.1)").
-      set(package ${CMAKE_MATCH_2})
-      set(dependency ${package})
-      set(shlibs "/var/lib/dpkg/info/${CMAKE_MATCH_1}.shlibs")
-      if(EXISTS "${shlibs}")
-        file(STRINGS "${shlibs}" entries REGEX "^[^ ]+ [^ ]+ ${package}( |$)")
-        if(entries MATCHES "^[^ ]+ [^ ]+ ([^;]+)")
-          set(dependency "${CMAKE_MATCH_1}")
-        endif()
-      endif()
-      list(APPEND GLIMRA_PACKAGE_DEPENDS "${dependency}")
-    endif()
-  endif()
-endforeach()
-list(APPEND GLIMRA_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
-list(JOIN GLIMRA_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
 
 include(CPack)

@@ -77,7 +77,7 @@ runs)
     grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$ROOT/usr/share/metainfo/$ID.metainfo.xml" ||
         fail "the metadata names another licence"
     grep -qx "License: GPL-3.0-or-later" "$ROOT/usr/share/doc/glimra/copyright" || fail "the copyright file names another licence"
-    # The SoundFont for MIDI music, and the audio libraries the program opens when it plays.
+    # The SoundFont for MIDI music, and the audio libraries the program links.
     depends=$(dpkg-deb -f "$DEB" Depends)
     for needed in "timgm6mb-soundfont | fluid-soundfont-gm" libfluidsynth libportaudio libqt6widgets; do
         [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
