@@ -2,13 +2,9 @@
 
 #include "shell/StartupTrace.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QString>
-#include <QtGlobal>
 #ifdef GLIMRA_HAVE_QTDBUS
 #include <QDBusConnection>
 #endif
@@ -41,41 +37,6 @@ bool sessionBusKnown()
     };
     return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
            status.st_uid == getuid();
-}
-
-bool sessionBusHelperInstalled(const char* libraryFolder)
-{
-    const QString helper = QStringLiteral("dbus-launch");
-    return !QStandardPaths::findExecutable(helper, {QFile::decodeName(libraryFolder)}).isEmpty() ||
-           !QStandardPaths::findExecutable(helper).isEmpty();
-}
-
-UnreachableSessionBus::UnreachableSessionBus(const char* helperFolder)
-{
-    const char* display = std::getenv("DISPLAY");
-    // Without an X display the bus library does not look for a bus, and forks nothing.
-    if (display == nullptr || *display == '\0' || sessionBusKnown() ||
-        sessionBusHelperInstalled(helperFolder))
-        return;
-    m_wasSetEmpty = qEnvironmentVariableIsSet(kBusAddressVariable);
-    // An address of a kind the library does not know: refused before any connection is tried.
-    m_named = qputenv(kBusAddressVariable, "disabled:");
-}
-
-UnreachableSessionBus::~UnreachableSessionBus()
-{
-    end();
-}
-
-void UnreachableSessionBus::end()
-{
-    if (!m_named)
-        return;
-    if (m_wasSetEmpty)
-        qputenv(kBusAddressVariable, QByteArray());
-    else
-        qunsetenv(kBusAddressVariable);
-    m_named = false;
 }
 
 StartupWarmUp::StartupWarmUp() : m_thread([this] { run(); }) {}

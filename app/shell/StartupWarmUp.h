@@ -11,40 +11,6 @@ namespace glimra::app {
 //! bus forks a helper program that looks for a bus of the display, or starts one.
 bool sessionBusKnown();
 
-//! The folder the distributions' bus library is built to run its helper from.
-inline constexpr const char* kSessionBusHelperFolder = "/usr/bin";
-
-//! Whether the helper that the bus library runs to find or start a session bus for the X
-//! display (dbus-launch) is installed, where the library looks for it: in libraryFolder, then
-//! in the folders of PATH. Asks nothing of the application object, which need not exist yet.
-bool sessionBusHelperInstalled(const char* libraryFolder = kSessionBusHelperFolder);
-
-//! Where no session bus can be found at all (none named, no helper to look for one, an X
-//! display set), names one that cannot be reached for as long as it lives. Asking for the bus
-//! then fails at once: otherwise the bus library forks the whole program to run the missing
-//! helper, which only fails, and while the fork copies the program's memory map every other
-//! thread that touches memory waits. Qt keeps the failed connection, so the name need not
-//! outlive the first request, and the programs this one starts later find the environment as
-//! it was. Made before the program's first thread starts and ended once the window is shown,
-//! while no other thread of the program reads the environment.
-class UnreachableSessionBus
-{
-public:
-    explicit UnreachableSessionBus(const char* helperFolder = kSessionBusHelperFolder);
-    ~UnreachableSessionBus();
-    UnreachableSessionBus(const UnreachableSessionBus&) = delete;
-    UnreachableSessionBus& operator=(const UnreachableSessionBus&) = delete;
-
-    //! Whether this one named the bus.
-    bool named() const { return m_named; }
-    //! Takes the name back; further calls do nothing.
-    void end();
-
-private:
-    bool m_named = false;
-    bool m_wasSetEmpty = false; // an empty address counts as none
-};
-
 //! Does on a thread of its own, while the user interface thread connects to the display and
 //! builds the main window, the slow parts of what the main window's first frame needs that
 //! can be done beside it:

@@ -72,8 +72,6 @@ int main(int argc, char* argv[])
     if (!glimra::app::sessionBusKnown())
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 #endif
-    // Before the first thread: it may set the environment.
-    glimra::app::UnreachableSessionBus unreachableBus;
     // The fonts, and the session bus the menu bar asks, get ready beside the window's making.
     glimra::app::StartupWarmUp warmUp;
     QApplication application(argc, argv);
@@ -126,9 +124,6 @@ int main(int argc, char* argv[])
     const bool started = glimra.InitInstance(instance.alreadyExisted(), arguments);
     // What the thread made is Qt's: it ends while the application object is there.
     warmUp.finish();
-    // The bus has been asked for by now, and the programs this one starts get the
-    // environment it was given.
-    unreachableBus.end();
     if (!started)
         return glimra.exitCode();
     QApplication::exec();
