@@ -41,7 +41,7 @@ done
 echo "load: ${#BUSY[@]} busy loops; $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 
 status=0
-export QT_QPA_PLATFORM=xcb GLIMRA_AUDIO_STATS=1
+export QT_QPA_PLATFORM=xcb
 x11_display_run "$HERE/audio-e2e.sh" "$BENCH" "$@" || status=$?
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$status"

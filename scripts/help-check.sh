@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both programs answer --help and --version on standard output with status 0 and nothing on
 # standard error, without any display (the man pages are made this way during the build); a
-# wrong glimra-cli command line still prints the usage on standard error with status 2.
+# wrong glimra-cli command line still prints the usage, and a wrong glimra option what is wrong
+# with it, on standard error with status 2.
 #
 # usage: help-check.sh BIN_DIR VERSION
 set -euo pipefail
@@ -34,6 +35,10 @@ glimra|--help|0|out|Usage: glimra [OPTION]... [FILE.glm]
 glimra|-h|0|out|Usage: glimra [OPTION]... [FILE.glm]
 glimra|--version|0|out|glimra (Glimra) $VERSION
 glimra|show.glm --version|0|out|glimra (Glimra) $VERSION
+glimra|--help|0|out|      --startup-trace        print the milliseconds since the start at each step of the
+glimra|--audio-latency-ms 40 --version|0|out|glimra (Glimra) $VERSION
+glimra|--audio-latency-ms=4x|2|err|glimra: --audio-latency-ms needs a whole number of milliseconds above 0, not '4x'
+glimra|--audio-latency-ms|2|err|glimra: --audio-latency-ms needs a whole number of milliseconds above 0
 glimra-cli|--help|0|out|  or:  glimra-cli list presets.dat
 glimra-cli|-h|0|out|Commands:
 glimra-cli|--version|0|out|glimra-cli (Glimra) $VERSION

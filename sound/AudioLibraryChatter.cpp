@@ -1,6 +1,5 @@
 #include "AudioLibraryChatter.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -43,10 +42,6 @@ void silenceLibraries()
 
 void AudioLibraryChatter::quieten()
 {
-    // Without a JACK server running, JACK would start one for this program, which a desktop
-    // program playing through the system's sound server never wants; a user who runs JACK
-    // starts it, or sets the variable, themselves.
-    setenv("JACK_NO_START_SERVER", "1", 0);
     static std::once_flag once;
     std::call_once(once, silenceLibraries);
 }

@@ -9,11 +9,11 @@ namespace glimra::sound {
 class AudioLibraryChatter
 {
 public:
-    //! Sends ALSA's and JACK's error reports nowhere and keeps JACK from starting a server of
-    //! its own (JACK_NO_START_SERVER, unless the user has set it). The libraries are opened
-    //! by name and stay loaded; a library that is not installed is passed over. Nothing is
-    //! linked against them. User interface thread, before PortAudio is initialised; calling
-    //! again does no harm.
+    //! Sends ALSA's and JACK's error reports nowhere. (JACK starts no server of its own for
+    //! this program: PortAudio's JACK host and ALSA's JACK device both open their clients
+    //! with JackNoStartServer.) The libraries are opened by name and stay loaded; a library
+    //! that is not installed is passed over. User interface thread, before PortAudio is
+    //! initialised; calling again does no harm.
     static void quieten();
 };
 

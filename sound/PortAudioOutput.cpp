@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <portaudio.h>
 #if __has_include(<pa_linux_alsa.h>)
@@ -33,7 +32,17 @@ constexpr std::int64_t kFirstCallbackWaitNs = 250'000'000;
 // Callbacks after a start whose underflows are the empty buffer's, not a gap.
 constexpr std::uint32_t kStartCallbacks = 2;
 
+// Set once as the program starts, before any output is made.
+PortAudioOutput::Measuring g_measuring;
+
 } // namespace
+
+void PortAudioOutput::setMeasuring(const Measuring& measuring)
+{
+    g_measuring = measuring;
+}
+
+PortAudioOutput::PortAudioOutput(const char* name) : m_name(name), m_measuring(g_measuring) {}
 
 PortAudioOutput::~PortAudioOutput()
 {
@@ -100,15 +109,9 @@ void PortAudioOutput::terminate()
     m_initialized = false;
 }
 
-double PortAudioOutput::suggestedLatency(double deviceHighLatency)
+double PortAudioOutput::suggestedLatency(double deviceHighLatency, double measuring)
 {
-    double chosen = kSuggestedLatency;
-    if (const char* text = std::getenv("GLIMRA_AUDIO_LATENCY_MS")) {
-        const double ms = std::atof(text);
-        if (ms > 0.0)
-            chosen = ms / 1000.0;
-    }
-    return std::max(chosen, deviceHighLatency);
+    return std::max(measuring > 0.0 ? measuring : kSuggestedLatency, deviceHighLatency);
 }
 
 bool PortAudioOutput::open(const StreamParameters& params, AudioSource& source)
@@ -125,7 +128,7 @@ bool PortAudioOutput::open(const StreamParameters& params, AudioSource& source)
     output.device = device;
     output.channelCount = params.channels;
     output.sampleFormat = paInt16;
-    output.suggestedLatency = suggestedLatency(info->defaultHighOutputLatency);
+    output.suggestedLatency = suggestedLatency(info->defaultHighOutputLatency, m_measuring.latency);
     output.hostApiSpecificStreamInfo = nullptr;
     PaStream* stream = nullptr;
     m_source = &source;
@@ -225,7 +228,7 @@ bool PortAudioOutput::close()
     m_stream = nullptr;
     m_source = nullptr;
     m_startLatency = -1.0;
-    if (std::getenv("GLIMRA_AUDIO_STATS") != nullptr) {
+    if (m_measuring.printStatistics) {
         const Statistics s = statistics();
         std::fprintf(stderr,
                      "audio %s: %llu callbacks, %llu underflows (and %llu as streams started), "

@@ -45,9 +45,21 @@ public:
         double lag = 0.0;
     };
 
+    //! Switches for measuring the sound: glimra's command-line options, or a benchmark's.
+    struct Measuring
+    {
+        //! Latency asked of the device in place of kSuggestedLatency (s); 0 keeps it.
+        double latency = 0.0;
+        //! Whether each stream prints its statistics to standard error as it closes.
+        bool printStatistics = false;
+    };
+    //! The switches of every output made after this call; the program sets them once, as it
+    //! starts and before any output exists. UI thread.
+    static void setMeasuring(const Measuring& measuring);
+
     //! `name` (a static text, borrowed) labels the statistics printed at close when the
-    //! environment has GLIMRA_AUDIO_STATS set.
-    explicit PortAudioOutput(const char* name = "wave") : m_name(name) {}
+    //! measuring switches ask for them.
+    explicit PortAudioOutput(const char* name = "wave");
     //! Closes a stream left open and releases the library if this object brought it up.
     ~PortAudioOutput() override;
     PortAudioOutput(const PortAudioOutput&) = delete;
@@ -75,20 +87,24 @@ public:
     double outputLatency() const override;
 
     //! The latency (s) asked for a device whose figure for steady playback is
-    //! `deviceHighLatency` (s): kSuggestedLatency or the device's, whichever is larger.
-    //! GLIMRA_AUDIO_LATENCY_MS in the environment replaces kSuggestedLatency, for measuring.
-    static double suggestedLatency(double deviceHighLatency);
+    //! `deviceHighLatency` (s): kSuggestedLatency, or `measuring` (s) when above 0, or the
+    //! device's, whichever is larger.
+    static double suggestedLatency(double deviceHighLatency, double measuring = 0.0);
+
+    //! The output latency the library reports for the open stream (s): how far ahead of the
+    //! device the callbacks may run. 0 without an open stream. UI thread.
+    double reportedLatency() const;
 
     //! Counts since this output was made. Any thread.
     Statistics statistics() const;
 
 private:
     bool check(int paError);
-    double reportedLatency() const;
     static int streamCallback(const void* input, void* output, unsigned long frames,
                               const PaStreamCallbackTimeInfo* time, unsigned long flags, void* user);
 
     const char* m_name;
+    Measuring m_measuring;
     void* m_stream = nullptr; // PaStream
     AudioSource* m_source = nullptr;
     bool m_initialized = false;

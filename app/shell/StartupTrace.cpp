@@ -1,7 +1,6 @@
 #include "shell/StartupTrace.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace glimra::app {
@@ -17,9 +16,14 @@ double nowMs()
 
 // Taken as the program's static objects are made, just after the dynamic loader's work.
 const double g_start = nowMs();
-const bool g_enabled = std::getenv("GLIMRA_STARTUP_TRACE") != nullptr;
+bool g_enabled = false;
 
 } // namespace
+
+void traceStartup()
+{
+    g_enabled = true;
+}
 
 void startupMark(const char* what)
 {

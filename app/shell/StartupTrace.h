@@ -2,10 +2,13 @@
 
 namespace glimra::app {
 
-//! With GLIMRA_STARTUP_TRACE set in the environment, prints to standard error the
-//! milliseconds since the process started, followed by what, once per call; without it does
-//! nothing. Marks the steps of the start-up up to the first frame for profiling.
-//! User interface thread.
+//! Switches the start-up trace on (glimra --startup-trace): from then on startupMark prints.
+//! Called once, as the program starts, before its first thread.
+void traceStartup();
+
+//! Once traceStartup() was called, prints to standard error the milliseconds since the process
+//! started, followed by what, once per call; otherwise does nothing. Marks the steps of the
+//! start-up up to the first frame for profiling. User interface thread.
 void startupMark(const char* what);
 
 } // namespace glimra::app

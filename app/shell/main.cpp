@@ -8,13 +8,16 @@
 #include "shell/SingleInstance.h"
 #include "shell/StartupTrace.h"
 #include "shell/StartupWarmUp.h"
+#include "sound/PortAudioOutput.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -34,36 +37,118 @@ const char* const kHelp =
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
     "\n"
+    "Options for measuring, which report on standard error:\n"
+    "      --audio-latency-ms=MS  ask the sound device for MS milliseconds of latency in place\n"
+    "                             of the program's own figure (a device that needs more for\n"
+    "                             steady sound gets its own)\n"
+    "      --audio-stats          print each sound stream's callbacks, underflows and\n"
+    "                             latencies as the stream closes\n"
+    "      --startup-trace        print the milliseconds since the start at each step of the\n"
+    "                             start-up, up to the main window's first frame\n"
+    "\n"
     "Qt's own options (for example -platform or -display) are accepted too.\n"
     "\n"
     "Warning: flickering light can trigger seizures in people with photosensitive epilepsy,\n"
     "and the binaural beat is meant for headphones at a low volume. Glimra shows the whole\n"
     "warning at its start.\n";
 
-// Whether a command-line question was answered; its exit status is then in status.
-bool answeredQuestion(int argc, char* argv[], int& status)
+constexpr std::string_view kLatencyOption = "--audio-latency-ms";
+
+//! The program's own command-line options.
+struct Options
 {
+    //! What the command line asks to be answered instead of starting: the first of --help,
+    //! --version or a wrong option.
+    enum class Answer
+    {
+        None,
+        Help,
+        Version,
+        Wrong
+    } answer = Answer::None;
+    std::string wrong; // what is wrong, for Answer::Wrong
+    glimra::sound::PortAudioOutput::Measuring audio;
+    bool startupTrace = false;
+};
+
+//! Milliseconds above 0, written as a whole number; 0 for anything else.
+int milliseconds(std::string_view text)
+{
+    int ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    return error == std::errc() && end == text.data() + text.size() && ms > 0 ? ms : 0;
+}
+
+//! Reads the program's own options and takes them out of argv, leaving Qt's options and the
+//! file name to the application object (an option's value is no file name).
+Options takeOptions(int& argc, char* argv[])
+{
+    Options options;
+    const auto firstAnswer = [&options](Options::Answer a) {
+        if (options.answer == Options::Answer::None)
+            options.answer = a;
+    };
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kHelp, stdout);
-            status = 0;
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("glimra (Glimra) " GLIMRA_VERSION);
-            status = 0;
-            return true;
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            firstAnswer(Options::Answer::Help);
+        } else if (argument == "--version") {
+            firstAnswer(Options::Answer::Version);
+        } else if (argument == "--audio-stats") {
+            options.audio.printStatistics = true;
+        } else if (argument == "--startup-trace") {
+            options.startupTrace = true;
+        } else if (argument == kLatencyOption || argument.starts_with(std::string(kLatencyOption) + "=")) {
+            // The value follows the option, after "=" or as the next argument.
+            std::string_view value;
+            if (argument.size() > kLatencyOption.size())
+                value = argument.substr(kLatencyOption.size() + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            const int ms = milliseconds(value);
+            if (ms > 0) {
+                options.audio.latency = ms / 1000.0;
+            } else if (options.answer == Options::Answer::None) {
+                firstAnswer(Options::Answer::Wrong);
+                options.wrong = std::string(kLatencyOption) + " needs a whole number of milliseconds above 0";
+                if (!value.empty())
+                    options.wrong += ", not '" + std::string(value) + "'";
+            }
+        } else {
+            argv[kept++] = argv[i];
         }
     }
-    return false;
+    argc = kept;
+    argv[argc] = nullptr;
+    return options;
+}
+
+//! Answers what the options ask instead of starting; its exit status.
+int answer(const Options& options)
+{
+    if (options.answer == Options::Answer::Help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (options.answer == Options::Answer::Version) {
+        std::puts("glimra (Glimra) " GLIMRA_VERSION);
+        return 0;
+    }
+    std::fprintf(stderr, "glimra: %s\nTry 'glimra --help' for more information.\n", options.wrong.c_str());
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (int status = 0; answeredQuestion(argc, argv, status))
-        return status;
+    const Options options = takeOptions(argc, argv);
+    if (options.answer != Options::Answer::None)
+        return answer(options);
+    if (options.startupTrace)
+        glimra::app::traceStartup();
+    glimra::sound::PortAudioOutput::setMeasuring(options.audio);
     glimra::app::startupMark("main");
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A desktop that shows programs' menus in a bar of its own is asked over the session bus.

@@ -600,6 +600,8 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
             cycles = std::atoi(argv[++i]);
     }
+    // Each stream's statistics at its close, beside the bench's own figures.
+    sound::PortAudioOutput::setMeasuring({.printStatistics = true});
     QApplication app(argc, argv);
     QSettings(QStringLiteral("Kestrel"), QStringLiteral("Glimra"))
         .setValue(QStringLiteral("Settings/SuppressWelcome"), 1);

@@ -1,6 +1,5 @@
 #include "sound/PortAudioOutput.h"
 
-#include "sound/AudioLibraryChatter.h"
 #include "sound/AudioSource.h"
 
 #include <algorithm>
@@ -26,7 +25,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-using glimra::sound::AudioLibraryChatter;
 using glimra::sound::AudioSource;
 using glimra::sound::PortAudioOutput;
 using glimra::sound::RenderResult;
@@ -140,33 +138,25 @@ TEST(PortAudioOutput, asksTheLargerOfItsOwnLatencyAndTheDevicesSteadyOne)
 {
     struct Case
     {
-        const char* environment; // GLIMRA_AUDIO_LATENCY_MS; null for unset
-        double device;           // s
-        double asked;            // s
+        double measuring; // s, the measuring switch; 0 for none
+        double device;    // s
+        double asked;     // s
     };
     const Case cases[] = {
-        {nullptr, 0.035, PortAudioOutput::kSuggestedLatency},
-        {nullptr, 0.250, 0.250},
-        {"40", 0.035, 0.040},
-        {"40", 0.050, 0.050},
-        {"none", 0.035, PortAudioOutput::kSuggestedLatency},
+        {0.0, 0.035, PortAudioOutput::kSuggestedLatency},
+        {0.0, 0.250, 0.250},
+        {0.040, 0.035, 0.040},
+        {0.040, 0.050, 0.050},
     };
-    for (const Case& c : cases) {
-        if (c.environment != nullptr)
-            setenv("GLIMRA_AUDIO_LATENCY_MS", c.environment, 1);
-        else
-            unsetenv("GLIMRA_AUDIO_LATENCY_MS");
-        EXPECT_DOUBLE_EQ(PortAudioOutput::suggestedLatency(c.device), c.asked)
-            << (c.environment ? c.environment : "unset") << ", device " << c.device;
-    }
-    unsetenv("GLIMRA_AUDIO_LATENCY_MS");
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PortAudioOutput::suggestedLatency(c.device, c.measuring), c.asked)
+            << "measuring " << c.measuring << ", device " << c.device;
 }
 
-TEST(PortAudioOutput, theSoundLibrariesBeneathPrintNothingOfTheirOwnAndJackStartsNoServer)
+TEST(PortAudioOutput, theSoundLibrariesBeneathPrintNothingOfTheirOwn)
 {
     // Whether or not the machine has sound: what ALSA and JACK would say on a machine without
     // it (devices that cannot be opened, no server to connect to) does not reach the terminal.
-    unsetenv("JACK_NO_START_SERVER");
     const std::string printed = standardErrorOf([] {
         PortAudioOutput output;
         CountingSilence source;
@@ -175,11 +165,4 @@ TEST(PortAudioOutput, theSoundLibrariesBeneathPrintNothingOfTheirOwnAndJackStart
         output.terminate();
     });
     EXPECT_EQ(printed, "");
-    EXPECT_STREQ(std::getenv("JACK_NO_START_SERVER"), "1");
-
-    // A user who set the variable keeps it.
-    setenv("JACK_NO_START_SERVER", "0", 1);
-    AudioLibraryChatter::quieten();
-    EXPECT_STREQ(std::getenv("JACK_NO_START_SERVER"), "0");
-    unsetenv("JACK_NO_START_SERVER");
 }
