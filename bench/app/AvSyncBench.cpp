@@ -651,6 +651,9 @@ int main(int argc, char** argv)
     runEvents(1000);
 
     const auto latency = [&] { return view.sound().control().outputLatencyMs(); };
+    // What the streams report, and how far the light is held back, as each short play plays:
+    // a stream that is closed reports nothing.
+    Summary waveReported, midiReported, heldBack;
     std::vector<std::pair<double, double>> shortPlays;
     // How long the window waits in each command: Play for the sound's first callback, Pause
     // and Stop for the sound to end. Half the short plays pause and resume on the way.
@@ -667,6 +670,9 @@ int main(int argc, char** argv)
         timed(playWait, [&] { view.onControlPlay(); });
         runEvents(2700);
         const double to = monotonicMs();
+        waveReported.values.push_back(waveStream.reportedLatency() * 1e3);
+        midiReported.values.push_back(midiStream.reportedLatency() * 1e3);
+        heldBack.values.push_back(latency());
         if (c % 2 == 1) {
             pauseTimes.push_back(timed(pauseWait, [&] { view.onControlPause(); }));
             runEvents(300);
@@ -675,7 +681,6 @@ int main(int argc, char** argv)
         shortPlays.emplace_back(from, to);
         runEvents(700);
     }
-    const std::int32_t heldMs = latency();
     const sound::PortAudioOutput::Statistics waveShort = waveStream.statistics();
     const sound::PortAudioOutput::Statistics midiShort = midiStream.statistics();
 
@@ -708,11 +713,11 @@ int main(int argc, char** argv)
         lead = std::min(lead, c.arrivedMs - c.serverMs);
     const bool serverClock = lead > -1.0 && lead < 5.0;
 
-    std::printf(
-        "output latency: reported %d ms (wave %.1f to %.1f ms, midi %.1f to %.1f ms at the callbacks); "
-        "light held back %d ms\n",
-        heldMs, waveAll.minCallbackLatency * 1e3, waveAll.maxCallbackLatency * 1e3,
-        midiAll.minCallbackLatency * 1e3, midiAll.maxCallbackLatency * 1e3, heldMs);
+    std::printf("output latency while the short plays played (medians): reported wave %.1f ms, midi %.1f ms "
+                "(at the callbacks wave %.1f to %.1f ms, midi %.1f to %.1f ms); light held back %.0f ms\n",
+                waveReported.median(), midiReported.median(), waveAll.minCallbackLatency * 1e3,
+                waveAll.maxCallbackLatency * 1e3, midiAll.minCallbackLatency * 1e3,
+                midiAll.maxCallbackLatency * 1e3, heldBack.median());
     std::printf("light times from the %s (promptest arrival %.1f ms after the server's stamp)\n",
                 serverClock ? "X server's DAMAGE timestamps" : "arrival of DAMAGE events", lead);
     Summary shortOffsets;
