@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/CDisplay.h"
+#include "model/CProgram.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +56,8 @@ public:
     void setNodeValue(std::size_t i, std::int32_t value) { m_nodes[i].value = value; }
 
 private:
-    std::string m_name = "Unnamed";
-    std::int32_t m_duration = 60000;
+    std::string m_name = model::kUnnamed;
+    std::int32_t m_duration = model::kDefaultDuration;
     std::vector<CEdEnvNode> m_nodes;
 };
 
@@ -78,22 +81,19 @@ public:
     void removeCell(std::size_t i) { cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i)); }
     void removeAllCells() { cells.clear(); }
 
-    std::string name = "Unnamed";
+    std::string name = model::kUnnamed;
     std::vector<CEdCell> cells;           // in the order they were added
     std::array<std::int32_t, 4> bounds{}; // left column, top row, right column, bottom row
     std::int32_t border = 0;              // the "Border?" flag, 0 or 1
 };
 
-//! The envelopes of an editor pattern in the program's fixed order.
-enum EdEnvelopeIndex : int
-{
-    kEdFlicker = 0,
-    kEdRed = 1,
-    kEdGreen = 2,
-    kEdBlue = 3,
-    kEdContrast = 4,
-    kEdEnvelopeCount = 5,
-};
+//! The envelopes of an editor pattern, in the program's fixed order.
+inline constexpr int kEdFlicker = model::kFlicker;
+inline constexpr int kEdRed = model::kRed;
+inline constexpr int kEdGreen = model::kGreen;
+inline constexpr int kEdBlue = model::kBlue;
+inline constexpr int kEdContrast = model::kContrast;
+inline constexpr int kEdEnvelopeCount = model::kEnvelopeCount;
 
 //! The run-time values a pattern program had when the editor copied it (the flicker engine
 //! keeps them), given unchanged to the pattern program built back from it: a muted pattern
@@ -127,8 +127,9 @@ public:
     CEdEnvelope& envelope(int index) { return envelopes[static_cast<std::size_t>(index)]; }
     const CEdEnvelope& envelope(int index) const { return envelopes[static_cast<std::size_t>(index)]; }
 
-    std::string name = "Unnamed";
-    std::int32_t duration = 60000; // as created; the build-back takes the program's duration
+    std::string name = model::kUnnamed;
+    std::int32_t duration =
+        model::kDefaultDuration; // as created; the build-back takes the program's duration
     std::array<CEdEnvelope, kEdEnvelopeCount> envelopes;
     CEdPattern pattern;
     std::int32_t reverse = 0; // "Reverse", 0 or 1
@@ -136,9 +137,11 @@ public:
     CEdCarriedState carried;  // all 0 for a pattern the editor made
 };
 
-//! The program as the editor sees it. It owns its patterns; each stays at one address while
-//! it is in the list, so that a dialog may hold a reference to the current one.
-class CEdDisplay
+//! The program as the editor sees it: the program's header fields, with the defaults of a new
+//! program, and its patterns. The duration stays within 30 000 to 3 600 000 ms; reserved1 is
+//! copied in and never written back. It owns its patterns; each stays at one address while it
+//! is in the list, so that a dialog may hold a reference to the current one.
+class CEdDisplay : public model::DisplayHeader
 {
 public:
     std::size_t patternCount() const { return m_patterns.size(); }
@@ -151,15 +154,6 @@ public:
     }
     //! The number of cells of all patterns together.
     std::size_t totalCells() const;
-
-    std::string name = "Unnamed";
-    std::int32_t duration = 60000; // ms, 30 000 to 3 600 000
-    std::int32_t reserved1 = 1;    // copied in, never written back
-    std::int32_t columns = 8;
-    std::int32_t rows = 8;
-    std::int32_t cellWidth = 12;  // pixels
-    std::int32_t cellHeight = 14; // pixels
-    std::int32_t padding = 1;     // pixels
 
 private:
     std::vector<std::unique_ptr<CEdProgram>> m_patterns;

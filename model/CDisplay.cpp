@@ -6,24 +6,6 @@ namespace glimra::model {
 
 const ClassInfo CDisplay::kClass{"CDisplay", 1, [] { return std::unique_ptr<CObject>(new CDisplay); }};
 
-CDisplay::CDisplay(DisplayHeader header)
-    : name(std::move(header.name)), duration(header.duration), reserved1(header.reserved1),
-      columns(header.columns), rows(header.rows), cellWidth(header.cellWidth), cellHeight(header.cellHeight),
-      padding(header.padding)
-{}
-
-DisplayHeader CDisplay::header() const
-{
-    return {.name = name,
-            .duration = duration,
-            .reserved1 = reserved1,
-            .columns = columns,
-            .rows = rows,
-            .cellWidth = cellWidth,
-            .cellHeight = cellHeight,
-            .padding = padding};
-}
-
 void CDisplay::serialize(Archive& ar)
 {
     ar.io(name);

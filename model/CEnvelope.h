@@ -58,8 +58,8 @@ public:
 private:
     void updateOrdered();
 
-    std::string m_name = "Unnamed";
-    std::int32_t m_duration = 60000;
+    std::string m_name = kUnnamed;
+    std::int32_t m_duration = kDefaultDuration;
     std::vector<CEnvNode> m_nodes;
     // The nodes' times never decrease: true for everything Add node builds, checked for
     // what a file holds. Lets both operations search instead of walking.

@@ -6,6 +6,11 @@
 
 namespace glimra::model {
 
+//! The name and the running time (ms) of every object the program makes before it is told
+//! otherwise: the class registry's default objects and the editor's new ones.
+inline constexpr char kUnnamed[] = "Unnamed";
+inline constexpr std::int32_t kDefaultDuration = 60000;
+
 class Archive;
 class CObject;
 

@@ -37,7 +37,7 @@ public:
 
     void addCell(std::int32_t column, std::int32_t row) { cells.emplace_back(column, row); }
 
-    std::string name = "Unnamed";
+    std::string name = kUnnamed;
     std::vector<CCell> cells;
     std::array<std::int32_t, 4> bounds{}; // left column, top row, right column, bottom row
     std::int32_t border = 0;              // nonzero: outlines drawn in grey

@@ -6,7 +6,7 @@ namespace glimra::model {
 
 const ClassInfo CProgram::kClass{"CProgram", 1, [] { return std::unique_ptr<CObject>(new CProgram); }};
 
-CProgram::CProgram() : CProgram("Unnamed", 60000) {}
+CProgram::CProgram() : CProgram(kUnnamed, kDefaultDuration) {}
 
 CProgram::CProgram(std::string programName, std::int32_t programDuration)
     : name(std::move(programName)), duration(programDuration)

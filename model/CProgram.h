@@ -41,8 +41,8 @@ public:
     CEnvelope& envelope(int index) { return envelopes[static_cast<std::size_t>(index)]; }
     const CEnvelope& envelope(int index) const { return envelopes[static_cast<std::size_t>(index)]; }
 
-    std::string name = "Unnamed";
-    std::int32_t duration = 60000;
+    std::string name = kUnnamed;
+    std::int32_t duration = kDefaultDuration;
     std::unique_ptr<CPattern> pattern; // null only in a damaged file
     std::int32_t reverse = 0;          // nonzero: starts in the on phase
     std::int32_t mute = 0;             // exactly 1: the pattern does not run

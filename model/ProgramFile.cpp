@@ -16,14 +16,7 @@ std::string displayPath(const std::filesystem::path& path)
 
 std::unique_ptr<CDisplay> defaultDisplay()
 {
-    return std::make_unique<CDisplay>(DisplayHeader{.name = "Unnamed",
-                                                    .duration = 60000,
-                                                    .reserved1 = 1,
-                                                    .columns = 8,
-                                                    .rows = 8,
-                                                    .cellWidth = 12,
-                                                    .cellHeight = 14,
-                                                    .padding = 1});
+    return std::make_unique<CDisplay>();
 }
 
 std::unique_ptr<CDisplay> readProgramFile(const std::filesystem::path& path)

@@ -16,8 +16,8 @@ namespace glimra::cli {
 
 namespace {
 
-constexpr int kDefaultDuration = 60000;
-constexpr int kDefaultGridSize = 8;
+// What a source leaves out keeps the defaults of a new display.
+const model::DisplayHeader kNewDisplay;
 constexpr int kMaxPatterns = 14;
 
 // "m:ss" (any number of minutes, two digits of seconds below 60) in ms; -1 when the text has
@@ -200,8 +200,8 @@ void checkEnvelope(const model::CEnvelope& envelope, int index, int duration, co
 
 QJsonObject expandPresetSource(QJsonObject display)
 {
-    expandDuration(display, kDefaultDuration, "");
-    const int duration = intOr(display, "duration", kDefaultDuration);
+    expandDuration(display, kNewDisplay.duration, "");
+    const int duration = intOr(display, "duration", kNewDisplay.duration);
     const QLatin1String patternsKey("patterns");
     QJsonArray patterns = display.value(patternsKey).toArray();
     if (display.value(patternsKey).isArray()) {
@@ -215,8 +215,8 @@ QJsonObject expandPresetSource(QJsonObject display)
     }
     const QLatin1String mapKey("map");
     if (display.contains(mapKey)) {
-        expandMap(display.value(mapKey), intOr(display, "columns", kDefaultGridSize),
-                  intOr(display, "rows", kDefaultGridSize), patterns);
+        expandMap(display.value(mapKey), intOr(display, "columns", kNewDisplay.columns),
+                  intOr(display, "rows", kNewDisplay.rows), patterns);
         display.remove(mapKey);
     }
     if (display.value(patternsKey).isArray())
