@@ -25,6 +25,25 @@ std::int64_t leadingDigits(std::string_view text, std::size_t& pos)
     return n;
 }
 
+// A time split as it is shown: a negative time reads as its size after a single minus.
+struct ShownTime
+{
+    const char* sign;
+    unsigned long long minutes;
+    unsigned seconds; // of the last minute
+    unsigned millis;  // of the last second
+};
+
+ShownTime shownTime(std::int64_t ms)
+{
+    const bool negative = ms < 0;
+    // The size of the most negative value still fits once it is unsigned.
+    const std::uint64_t size =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(ms) : static_cast<std::uint64_t>(ms);
+    return {negative ? "-" : "", static_cast<unsigned long long>(size / 60000),
+            static_cast<unsigned>(size % 60000 / 1000), static_cast<unsigned>(size % 1000)};
+}
+
 } // namespace
 
 std::optional<std::int64_t> parseMinutesSeconds(std::string_view text)
@@ -40,17 +59,27 @@ std::optional<std::int64_t> parseMinutesSeconds(std::string_view text)
     return minutes * 60000 + seconds * 1000;
 }
 
-std::string formatMinutesSeconds(std::int32_t ms)
+std::string formatMinutesSeconds(std::int64_t ms)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", ms / 60000, (ms / 1000) % 60);
+    const ShownTime t = shownTime(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llu:%02u", t.sign, t.minutes, t.seconds);
     return text;
 }
 
-std::string formatMinutesSecondsMillis(std::int32_t ms)
+std::string formatMinutesSecondsUnits(std::int64_t ms)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
+    const ShownTime t = shownTime(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llum:%02us", t.sign, t.minutes, t.seconds);
+    return text;
+}
+
+std::string formatMinutesSecondsMillis(std::int64_t ms)
+{
+    const ShownTime t = shownTime(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llu:%02u.%03u", t.sign, t.minutes, t.seconds, t.millis);
     return text;
 }
 

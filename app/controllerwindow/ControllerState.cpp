@@ -1,6 +1,6 @@
 #include "controllerwindow/ControllerState.h"
 
-#include "dialogs/DurationText.h"
+#include "editor/TimeText.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +16,7 @@ void ControllerState::startTick()
 
 void ControllerState::show(std::int64_t ms)
 {
-    m_positionText = app::positionText(ms);
+    m_positionText = editor::formatMinutesSeconds(ms);
     m_elapsedSeconds = static_cast<int>(std::clamp<std::int64_t>(ms / 1000, std::numeric_limits<int>::min(),
                                                                  std::numeric_limits<int>::max()));
 }
@@ -172,7 +172,7 @@ void ControllerState::tick()
 void ControllerState::setDuration(std::int32_t ms)
 {
     m_duration = ms;
-    m_durationText = app::durationText(ms);
+    m_durationText = editor::formatMinutesSecondsUnits(ms);
     m_spinMaximum = std::max(0, ms / 1000);
     changed();
 }

@@ -1,6 +1,6 @@
 #include "dialogs/NewProgramDialog.h"
 
-#include "dialogs/DurationText.h"
+#include "editor/TimeText.h"
 #include "widgets/AcceleratingUpDown.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogUnits.h"
@@ -37,7 +37,7 @@ bool inDurationRange(std::int64_t ms)
 
 QString durationString(std::int64_t ms)
 {
-    return QString::fromStdString(positionText(ms));
+    return QString::fromStdString(editor::formatMinutesSeconds(ms));
 }
 
 } // namespace
@@ -229,7 +229,7 @@ bool NewProgramDialog::checkDuration()
 {
     if (!m_durationTyped)
         return true;
-    const std::int32_t ms = parseDuration(m_durationEdit->text().toStdString());
+    const std::int64_t ms = editor::parseMinutesSeconds(m_durationEdit->text().toStdString()).value_or(-1);
     if (!inDurationRange(ms)) {
         m_refusing = true;
         m_boxes.information(this, QString::fromLatin1(kDurationMessage));
@@ -240,7 +240,7 @@ bool NewProgramDialog::checkDuration()
         m_durationEdit->selectAll();
         return false;
     }
-    m_duration = ms;
+    m_duration = static_cast<std::int32_t>(ms);
     m_acceptedDurationText = m_durationEdit->text();
     m_durationTyped = false;
     return true;
@@ -284,9 +284,10 @@ void NewProgramDialog::stepDuration(int seconds)
 {
     // Arrows pressed right after typing step from what was typed, when it is a duration.
     if (m_durationTyped) {
-        const std::int32_t typed = parseDuration(m_durationEdit->text().toStdString());
+        const std::int64_t typed =
+            editor::parseMinutesSeconds(m_durationEdit->text().toStdString()).value_or(-1);
         if (inDurationRange(typed)) {
-            m_duration = typed;
+            m_duration = static_cast<std::int32_t>(typed);
             m_acceptedDurationText = durationString(typed);
         }
         m_durationTyped = false;
