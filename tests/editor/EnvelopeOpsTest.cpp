@@ -177,6 +177,87 @@ TEST(EnvelopeOps, generatedTransformsPlaceTheirNodesAtEveryGrainAndKeepTheEnds)
         EXPECT_GE(nextFractalLevel(0, random), 3);
 }
 
+TEST(EnvelopeOps, randomWalkAndFractalizeGiveTheValuesOfTheirFormulas)
+{
+    // Each case starts a fresh generator (41, 18467, 6334, 26500, ...) on an envelope that
+    // holds just (S, VS) and (E, VE). The values come from the written formulas, worked out
+    // apart from this code: the walk's drift toward VE, its step turned to the drift's sign
+    // and its move halfway between them; fractalize's level scaled by 127 from VS, its seven
+    // bit flips against the doubling thresholds from 78 125, and each level scaled by 128.
+    struct Case
+    {
+        const char* what;
+        bool flicker;
+        bool walk;
+        SelectionRange range;
+        std::int32_t from; // VS
+        std::int32_t to;   // VE
+        int grain;         // seconds
+        NodeList nodes;
+    };
+    const Case cases[] = {
+        {"walk up over a part grain",
+         false,
+         true,
+         {10000, 21000, 10000, 60000},
+         100,
+         200,
+         2,
+         {{10000, 100}, {12000, 112}, {14000, 125}, {16000, 137}, {18000, 153}, {20000, 170}, {21000, 200}}},
+        {"walk down",
+         false,
+         true,
+         {10000, 20000, 10000, 60000},
+         200,
+         20,
+         2,
+         {{10000, 200}, {12000, 184}, {14000, 161}, {16000, 142}, {18000, 116}, {20000, 20}}},
+        {"walk of flicker periods",
+         true,
+         true,
+         {0, 12000, 0, 60000},
+         1000,
+         50,
+         3,
+         {{0, 1000}, {3000, 905}, {6000, 764}, {9000, 640}, {12000, 50}}},
+        {"fractal levels",
+         false,
+         false,
+         {0, 16000, 0, 60000},
+         200,
+         50,
+         2,
+         {{0, 200},
+          {2000, 231},
+          {4000, 253},
+          {6000, 239},
+          {8000, 253},
+          {10000, 239},
+          {12000, 253},
+          {14000, 239},
+          {16000, 50}}},
+        {"fractal flicker periods",
+         true,
+         false,
+         {5000, 11000, 5000, 60000},
+         300,
+         1000,
+         1,
+         {{5000, 300}, {6000, 450}, {7000, 502}, {8000, 480}, {9000, 502}, {10000, 480}, {11000, 1000}}},
+    };
+    for (const Case& c : cases) {
+        CEdEnvelope e = envelopeOf(60000, {{c.range.start, c.from}, {c.range.end, c.to}});
+        EditorRandom random;
+        NodeList clipboard;
+        const KindRange kind = kindRange(c.flicker);
+        const TransformOutcome outcome = c.walk
+                                             ? randomWalkRange(e, c.range, kind, c.grain, random, clipboard)
+                                             : fractalizeRange(e, c.range, kind, c.grain, random, clipboard);
+        EXPECT_EQ(outcome, TransformOutcome::Done) << c.what;
+        EXPECT_EQ(nodesOf(e), c.nodes) << c.what;
+    }
+}
+
 TEST(EnvelopeOps, graphMappingsAndTheSwatchFollowTheirFormulas)
 {
     const GraphMapping g{288, 176, 0, 60000};
