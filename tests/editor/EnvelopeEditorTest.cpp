@@ -1,6 +1,6 @@
 #include "editor/EnvelopeEditor.h"
 
-#include "messages/MessageTable.h"
+#include "RecordingPrompts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,21 +11,6 @@ using namespace glimra;
 using namespace glimra::editor;
 
 namespace {
-
-class RecordingPrompts final : public EditorPrompts
-{
-public:
-    void inform(const report::Report& message, Icon) override
-    {
-        shown.push_back(messages::messageText(message));
-    }
-    bool confirm(const report::Report& question) override
-    {
-        shown.push_back(messages::messageText(question));
-        return true;
-    }
-    std::vector<std::string> shown;
-};
 
 // A program of one pattern whose envelopes run flat at the given values over duration.
 std::unique_ptr<CEdDisplay> programOf(std::int32_t duration, std::int32_t period = 250,
@@ -157,7 +142,7 @@ TEST(EnvelopeEditor, pasteIsEnabledByCopyingAndByTheKindsSetUpAndRefusedWhenItsC
     f.editor.chooseKind(0);
     EXPECT_FALSE(f.editor.pasteEnabled());
     f.editor.paste();
-    EXPECT_EQ(f.prompts.shown, std::vector<std::string>{"Nothing to paste"});
+    EXPECT_EQ(f.prompts.texts(), std::vector<std::string>{"Nothing to paste"});
 
     Fixture cut(60000);
     cut.editor.chooseKind(0);
@@ -200,7 +185,7 @@ TEST(EnvelopeEditor, theSelectionEditRestoresItsSnapshotOnResetAndCancel)
     EXPECT_EQ(red.nodes(), before);
 
     f.editor.randomWalkSelection(30);
-    EXPECT_EQ(f.prompts.shown, std::vector<std::string>{"Grain size is larger than selected range"});
+    EXPECT_EQ(f.prompts.texts(), std::vector<std::string>{"Grain size is larger than selected range"});
     f.editor.fractalizeSelection(2);
     f.editor.cancelSelectionEdit();
     EXPECT_EQ(red.nodes(), before);
