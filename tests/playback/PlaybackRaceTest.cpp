@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
@@ -41,9 +42,82 @@ void expectNothingArmed(const RealTimerService& timers, const FlickerEngine& eng
     }
 }
 
-} // namespace
+// Runs its callbacks on a real service, each first through a gate that is open unless the test
+// closes it, and counts those that have passed: a test can hold the timer thread's steps back,
+// and knows when one is in flight.
+class GatedTimers final : public TimerService
+{
+public:
+    explicit GatedTimers(TimerService& real) : m_real(real) {}
 
-namespace {
+    std::uint32_t now() const override { return m_real.now(); }
+    TimerId oneShot(std::uint32_t delayMs, TimerCallback callback, void* user) override
+    {
+        return m_real.oneShot(delayMs, &GatedTimers::pass, target(callback, user));
+    }
+    TimerId periodic(std::uint32_t periodMs, TimerCallback callback, void* user) override
+    {
+        return m_real.periodic(periodMs, &GatedTimers::pass, target(callback, user));
+    }
+    bool kill(TimerId id) override { return m_real.kill(id); }
+    bool beginPeriod(std::uint32_t periodMs) override { return m_real.beginPeriod(periodMs); }
+    void endPeriod(std::uint32_t periodMs) override { m_real.endPeriod(periodMs); }
+    std::uint32_t smallestPeriod() const override { return m_real.smallestPeriod(); }
+
+    void setOpen(bool open)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = open;
+        }
+        m_changed.notify_all();
+    }
+    //! Returns once count callbacks have passed the gate, or sooner once orWhen is true (its
+    //! setter calls wake).
+    void waitPassed(int count, const std::atomic<bool>* orWhen = nullptr)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_passed >= count || (orWhen != nullptr && orWhen->load()); });
+    }
+    void wake()
+    {
+        std::lock_guard lock(m_mutex); // a waiter between its look and its sleep still hears it
+        m_changed.notify_all();
+    }
+
+private:
+    struct Target
+    {
+        GatedTimers* self;
+        TimerCallback callback;
+        void* user;
+    };
+
+    Target* target(TimerCallback callback, void* user)
+    {
+        std::lock_guard lock(m_mutex);
+        return &m_targets.emplace_back(Target{this, callback, user});
+    }
+    static void pass(TimerId id, void* user)
+    {
+        const Target& to = *static_cast<Target*>(user);
+        GatedTimers& self = *to.self;
+        {
+            std::unique_lock lock(self.m_mutex);
+            self.m_changed.wait(lock, [&] { return self.m_open; });
+            ++self.m_passed;
+        }
+        self.m_changed.notify_all();
+        to.callback(id, to.user);
+    }
+
+    TimerService& m_real;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    int m_passed = 0;
+    std::deque<Target> m_targets; // stays at one address each: the real service's user values
+};
 
 // Holds the program's lock from inside its start: the start tells the observer of its first
 // phase with the lock still held, and waits there until the test lets it go.
@@ -96,35 +170,47 @@ private:
 
 TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
 {
-    // The start holds the program's lock so that the step due meanwhile and the stop (or the
-    // forgetting before the destruction) both wait for it, in either order; then it lets
-    // them go.
-    using namespace std::chrono_literals;
+    // The start holds the program's lock while the step due meanwhile and the stop (or the
+    // forgetting before the destruction) both set out for it, the step first or the stop
+    // first; then it lets them go.
     for (const bool stepWaitsFirst : {false, true}) {
         for (const bool destroy : {false, true}) {
             for (int trial = 0; trial < 5; ++trial) {
-                RealTimerService timers;
+                RealTimerService real;
+                GatedTimers timers(real);
                 FlickerEngine engine(timers);
                 HeldStart hold;
                 engine.setObserver(&hold);
+                timers.setOpen(stepWaitsFirst);
                 auto program = test::flatProgram(60000, 30); // first phase 20 ms
                 hold.startHeld(engine, *program);
                 if (stepWaitsFirst)
-                    std::this_thread::sleep_for(40ms);
+                    timers.waitPassed(1);
+                std::atomic<bool> asked{false};
+                std::atomic<bool> returned{false};
                 std::thread ui([&] {
+                    asked.store(true);
+                    asked.notify_all();
                     if (destroy) {
                         engine.forgetProgram(*program);
                         program.reset();
                     } else {
                         engine.programStop(*program);
                     }
+                    returned.store(true);
+                    timers.wake();
                 });
-                std::this_thread::sleep_for(stepWaitsFirst ? 10ms : 40ms);
+                asked.wait(false);
+                if (!stepWaitsFirst) {
+                    timers.setOpen(true);
+                    timers.waitPassed(1, &returned);
+                }
+                EXPECT_FALSE(returned.load()) << "the stop came back while the program was held";
                 hold.release();
                 ui.join();
                 ASSERT_TRUE(hold.started.load());
-                std::this_thread::sleep_for(20ms);
-                EXPECT_EQ(timers.armedCount(), 0u) << stepWaitsFirst << destroy << trial;
+                // Once the stop has returned no step of the program runs or is armed.
+                EXPECT_EQ(real.armedCount(), 0u) << stepWaitsFirst << destroy << trial;
                 if (program) {
                     EXPECT_EQ(engine.patternState(*program).timerId, 0u);
                     EXPECT_FALSE(engine.patternState(*program).running);
@@ -137,8 +223,9 @@ TEST(PlaybackRace, aStopOrDestroyThatMeetsAStepInFlightLeavesNothingArmed)
 
 namespace {
 
-// Holds the first step that runs on the timer thread for a while, and notes whether the
-// stop or destruction asked for meanwhile had already come back by the end of it.
+// Holds the first step that runs on the timer thread, with the program locked, until the test
+// has set out to stop or destroy the program, and notes whether that had already come back
+// by the end of the step.
 class SlowStep final : public FlickerObserver
 {
 public:
@@ -147,13 +234,16 @@ public:
         if (std::this_thread::get_id() == m_caller || m_held.exchange(true))
             return;
         inStep.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        inStep.notify_all();
+        asked.wait(false);
         doneDuringStep.store(done.load());
         finished.store(true);
+        finished.notify_all();
     }
     void patternEnded(const model::CProgram&) override {}
 
     std::atomic<bool> inStep{false};
+    std::atomic<bool> asked{false};
     std::atomic<bool> done{false};
     std::atomic<bool> doneDuringStep{false};
     std::atomic<bool> finished{false};
@@ -167,15 +257,19 @@ private:
 
 TEST(PlaybackRace, aStopOrDestroyWaitsForTheStepInFlight)
 {
-    for (const bool destroy : {false, true}) {
+    // Whether a stop that does not wait would come back before the step looks is up to the
+    // scheduler, so each way is tried a number of times.
+    for (int trial = 0; trial < 20; ++trial) {
+        const bool destroy = trial % 2 == 1;
         RealTimerService timers;
         FlickerEngine engine(timers);
         SlowStep slow;
         engine.setObserver(&slow);
         auto program = test::flatProgram(60000, 30);
         ASSERT_TRUE(engine.programStart(*program));
-        while (!slow.inStep.load())
-            std::this_thread::yield();
+        slow.inStep.wait(false);
+        slow.asked.store(true);
+        slow.asked.notify_all();
         if (destroy) {
             engine.forgetProgram(*program);
             program.reset();
@@ -183,10 +277,9 @@ TEST(PlaybackRace, aStopOrDestroyWaitsForTheStepInFlight)
             engine.programStop(*program);
         }
         slow.done.store(true);
-        while (!slow.finished.load())
-            std::this_thread::yield();
-        EXPECT_FALSE(slow.doneDuringStep.load()) << destroy;
-        EXPECT_EQ(timers.armedCount(), 0u) << destroy;
+        slow.finished.wait(false);
+        EXPECT_FALSE(slow.doneDuringStep.load()) << destroy << trial;
+        EXPECT_EQ(timers.armedCount(), 0u) << destroy << trial;
         engine.setObserver(nullptr);
     }
 }
@@ -200,10 +293,12 @@ TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
     {
         Transport transport(timers, host);
         transport.setDisplay(display.get());
+        // Runs on until the patterns have also run out and been repainted now and then, so that
+        // the posted stops and the repaints met the operations too.
+        constexpr int kOperations = 2000;
         int stopsSeen = 0;
-        int operations = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
+        for (int operations = 0;
+             operations < kOperations || host.stops.load() == 0 || host.repaints.load() == 0; ++operations) {
             if (host.stops.load() != stopsSeen) { // the posted stop, as the view runs it
                 stopsSeen = host.stops.load();
                 transport.stop();
@@ -243,14 +338,11 @@ TEST(PlaybackRace, startPauseResumeStopAndDestroyMeetTheTimerThreadSafely)
                 transport.elapsedProgramTime();
                 break;
             }
-            ++operations;
+            // A random pause lets the timer thread's steps and ends fall between operations.
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
         }
         transport.stop();
         expectNothingArmed(timers, transport.engine(), *display);
-        EXPECT_GT(operations, 500);
-        EXPECT_GT(host.repaints.load(), 0);
-        EXPECT_GT(host.stops.load(), 0);
     }
     display.reset();
 }
@@ -348,6 +440,7 @@ public:
         m_callback = callback;
         m_user = user;
         m_begun = false;
+        m_ended = false;
         const TimerId id = m_real.oneShot(delayMs, &LateArming::begin, this);
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_begun; });
@@ -362,6 +455,13 @@ public:
     void endPeriod(std::uint32_t periodMs) override { m_real.endPeriod(periodMs); }
     std::uint32_t smallestPeriod() const override { return m_real.smallestPeriod(); }
 
+    //! Returns once the callback of the late one-shot has run.
+    void waitEnded()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ended; });
+    }
+
 private:
     static void begin(TimerId id, void* user)
     {
@@ -372,6 +472,11 @@ private:
         }
         self->m_changed.notify_all();
         self->m_callback(id, self->m_user);
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_ended = true;
+        }
+        self->m_changed.notify_all();
     }
 
     TimerService& m_real;
@@ -381,6 +486,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_begun = false;
+    bool m_ended = false;
 };
 
 } // namespace
@@ -395,9 +501,7 @@ TEST(PlaybackRace, aHeldBackStartEndsEvenWhenItsTimerFiresBeforeItsIdIsStored)
     FlickerEngine engine(timers);
     auto display = test::flatDisplay(1, 60000, 600); // first step after 400 ms, well after the hold
     ASSERT_TRUE(engine.displayStart(*display, kHoldMs));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (engine.displayState(*display).starting && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    timers.waitEnded();
     EXPECT_FALSE(engine.displayState(*display).starting);
     EXPECT_TRUE(engine.displayState(*display).coloured());
     engine.displayStop(*display);
