@@ -9,9 +9,9 @@
 #include "editor/EditProgramState.h"
 #include "editor/EnvelopeEditor.h"
 #include "playback/ManualTimerService.h"
+#include "support/OnNextModal.h"
 #include "widgets/AcceleratingUpDown.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,20 +54,6 @@ std::unique_ptr<editor::CEdDisplay> sampleProgram()
         d->appendPattern(std::move(p));
     }
     return d;
-}
-
-//! Runs action on the first modal dialog of type T once it is up.
-template <typename T> void whenModal(std::function<void(T&)> action)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start(0);
 }
 
 //! An Edit Program dialog on a sample program, and beside it a second state with its own
@@ -183,7 +168,7 @@ TEST_F(EnvelopeAreaWindow, dragCopyPasteAndInvertReachTheEnvelopeOfTheSameOperat
     direct.pressAt(w / 3);
     direct.dragTo(w - 20);
     direct.releaseAt(w - 20, true);
-    whenModal<app::EditSelectionDialog>([](app::EditSelectionDialog& edit) {
+    auto invertAndDone = test::onNextModal<app::EditSelectionDialog>([](app::EditSelectionDialog& edit) {
         for (auto* button : edit.findChildren<QPushButton*>())
             if (button->text() == "&Invert")
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -293,9 +278,7 @@ TEST_F(EnvelopeAreaWindow, zoomShowsTheMinuteOfTheCursorAndTheCursorControlsStay
 TEST_F(EnvelopeAreaWindow, testWindowFlashesTheValuesAtTheCursorUntilEscape)
 {
     const auto values = shown().valuesAtCursor();
-    bool seen = false;
-    whenModal<app::FlickerTestDialog>([&](app::FlickerTestDialog& test) {
-        seen = true;
+    auto flash = test::onNextModal<app::FlickerTestDialog>([&](app::FlickerTestDialog& test) {
         const std::uint32_t period =
             std::clamp<std::uint32_t>(static_cast<std::uint32_t>(values[0]), 25, 500);
         EXPECT_EQ(test.test().period(), period);
@@ -305,7 +288,7 @@ TEST_F(EnvelopeAreaWindow, testWindowFlashesTheValuesAtTheCursorUntilEscape)
         QTest::keyClick(&test, Qt::Key_Escape);
     });
     QTest::mouseClick(&area().testButton(), Qt::LeftButton);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(flash.ran());
     EXPECT_EQ(timers.armedCount(), 0u);
     EXPECT_FALSE(dialogState.changed());
 }
@@ -351,7 +334,7 @@ TEST_F(EnvelopeAreaWindow, editSelectionKeepsTheChangesOnlyWithDone)
     for (const Case& c : cases) {
         dragInGraph(w / 4, w / 2);
         const std::vector<std::int32_t> before = samples();
-        whenModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
+        auto press = test::onNextModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
             for (const QString& text : c.pressed)
                 for (auto* button : edit.findChildren<QPushButton*>())
                     if (button->text() == text)
@@ -378,9 +361,7 @@ TEST_F(EnvelopeAreaWindow, editSelectionTakesATypedRampValueWhenItsFieldIsLeft)
     };
     chooseKind(1);
     dragInGraph(graph().width() / 4, graph().width() / 2);
-    bool seen = false;
-    whenModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
-        seen = true;
+    auto typeRampStarts = test::onNextModal<app::EditSelectionDialog>([&](app::EditSelectionDialog& edit) {
         for (const Case& c : cases) {
             typeAndLeave(edit.rampEdit(0), QString::fromLatin1(c.typed));
             EXPECT_EQ(edit.rampEdit(0).text(), c.shown) << c.typed;
@@ -389,5 +370,5 @@ TEST_F(EnvelopeAreaWindow, editSelectionTakesATypedRampValueWhenItsFieldIsLeft)
         edit.reject();
     });
     QTest::mouseClick(&area().moreButton(), Qt::LeftButton);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(typeRampStarts.ran());
 }
