@@ -9,14 +9,7 @@ EditCopy copyForEditing(const model::CDisplay& display)
     EditCopy copy;
     copy.model = std::make_unique<CEdDisplay>();
     CEdDisplay& ed = *copy.model;
-    ed.name = display.name;
-    ed.duration = display.duration;
-    ed.reserved1 = display.reserved1;
-    ed.columns = display.columns;
-    ed.rows = display.rows;
-    ed.cellWidth = display.cellWidth;
-    ed.cellHeight = display.cellHeight;
-    ed.padding = display.padding;
+    static_cast<model::DisplayHeader&>(ed) = display;
 
     ProgramSettings& s = copy.settings;
     s.constrain = display.constrain;
