@@ -74,11 +74,7 @@ void ControllerState::stop()
         return;
     stopTick();
     m_requests.requestStop();
-    m_running = false;
-    m_paused = false;
-    m_focus = Focus::PlayButton;
-    show(0);
-    changed();
+    showStopped();
 }
 
 void ControllerState::edit()
@@ -216,6 +212,11 @@ void ControllerState::syncStopped()
     if (!m_running)
         return;
     stopTick();
+    showStopped();
+}
+
+void ControllerState::showStopped()
+{
     m_running = false;
     m_paused = false;
     m_focus = Focus::PlayButton;

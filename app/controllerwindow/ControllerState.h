@@ -146,6 +146,8 @@ public:
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
 private:
+    //! The stopped look: not running, Play focused, the clock at 0:00; the tick already stopped.
+    void showStopped();
     //! Open and New: the clock stops at 0:00, the view runs the flow, and the controller then
     //! shows what plays.
     void runFlow(void (ControllerRequests::*request)());
